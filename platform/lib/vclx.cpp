@@ -1,0 +1,1 @@
+// The vclx library package of the stand-in: what it is, for the host that loads it.

@@ -1,0 +1,149 @@
+// Controls: the base classes of every control — placement, alignment, text, parent and
+// child controls. Controls hold state only; nothing is drawn.
+#pragma once
+
+#include <vector>
+
+#include "platform/vcl/Classes.h"
+#include "platform/vcl/Graphics.h"
+
+class TWinControl;
+class TPopupMenu;
+
+enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
+ZOR_DECLARE_ENUM(TAlign);
+
+// The virtual-key code of a key, and the shift keys held with it.
+using TShortCut = uint16_t;
+inline constexpr uint16_t VK_DELETE = 0x2E;
+inline constexpr TShortCut scShift = 0x2000;
+inline constexpr TShortCut scCtrl = 0x4000;
+inline constexpr TShortCut scAlt = 0x8000;
+
+// A control: a component with a place, a size, a text and a parent.
+class TControl : public TComponent {
+  ZOR_CLASS(TControl)
+  explicit TControl(TComponent* AOwner);
+  // Leaves its parent first.
+  ~TControl() override;
+
+  TWinControl* Parent() const { return FParent; }
+  virtual void SetParent(TWinControl* AParent);
+
+  int Left() const { return FLeft; }
+  int Top() const { return FTop; }
+  int Width() const { return FWidth; }
+  int Height() const { return FHeight; }
+  void SetLeft(int AValue) { SetBounds(AValue, FTop, FWidth, FHeight); }
+  void SetTop(int AValue) { SetBounds(FLeft, AValue, FWidth, FHeight); }
+  void SetWidth(int AValue) { SetBounds(FLeft, FTop, AValue, FHeight); }
+  void SetHeight(int AValue) { SetBounds(FLeft, FTop, FWidth, AValue); }
+  // Moves and sizes the control in one step.
+  virtual void SetBounds(int ALeft, int ATop, int AWidth, int AHeight);
+  // How many times the bounds changed (for callers that must change them once).
+  int BoundsChangeCount() const { return FBoundsChanges; }
+
+  TAlign Align() const { return FAlign; }
+  void SetAlign(TAlign AValue) { FAlign = AValue; }
+  bool Visible() const { return FVisible; }
+  virtual void SetVisible(bool AValue) { FVisible = AValue; }
+  bool Enabled() const { return FEnabled; }
+  virtual void SetEnabled(bool AValue) { FEnabled = AValue; }
+  const std::string& Hint() const { return FHint; }
+  void SetHint(const std::string& AValue) { FHint = AValue; }
+  TColor Color() const { return FColor; }
+  void SetColor(TColor AValue) { FColor = AValue; }
+  TFont* Font() const { return FFont.get(); }
+  void SetFont(TFont* AValue) { FFont->Assign(AValue); }
+  bool ParentFont() const { return FParentFont; }
+  void SetParentFont(bool AValue) { FParentFont = AValue; }
+
+  // The control's text: a label's or button's caption, an edit's text, a form's title.
+  virtual std::string GetText() const { return FText; }
+  virtual void SetText(const std::string& AValue);
+  std::string Caption() const { return GetText(); }
+  void SetCaption(const std::string& AValue) { SetText(AValue); }
+  std::string Text() const { return GetText(); }
+
+  TPopupMenu* PopupMenu() const { return FPopupMenu; }
+  void SetPopupMenu(TPopupMenu* AValue);
+
+  // Runs OnClick.
+  virtual void Click();
+  TNotifyEvent OnClick;
+
+  bool HasParent() const override { return true; }
+  TComponent* GetParentComponent() const override;
+  void SetParentComponent(TComponent* AParent) override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+protected:
+  virtual void TextChanged() {}
+
+private:
+  TWinControl* FParent = nullptr;
+  int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
+  int FBoundsChanges = 0;
+  TAlign FAlign = alNone;
+  bool FVisible = true;
+  bool FEnabled = true;
+  bool FParentFont = true;
+  std::string FHint;
+  std::string FText;
+  TColor FColor = clWindow;
+  std::unique_ptr<TFont> FFont;
+  TPopupMenu* FPopupMenu = nullptr;
+};
+
+// A control that can hold other controls and take the focus.
+class TWinControl : public TControl {
+  ZOR_CLASS(TWinControl)
+  explicit TWinControl(TComponent* AOwner);
+  // Child controls belong to their owner, not to their parent: they only leave this one.
+  ~TWinControl() override;
+
+  int ControlCount() const { return static_cast<int>(FControls.size()); }
+  TControl* Controls(int AIndex) const;
+  void InsertControl(TControl* AControl);
+  void RemoveControl(TControl* AControl);
+  // Whether AControl is this control or lies inside it.
+  bool ContainsControl(const TControl* AControl) const;
+
+  int TabOrder() const;
+  void SetTabOrder(int AValue);
+  bool TabStop() const { return FTabStop; }
+  void SetTabStop(bool AValue) { FTabStop = AValue; }
+
+  // Focus: whether this is its parent form's active control (Forms.cpp).
+  bool Focused() const;
+  virtual void SetFocus();
+  // Called when the control gains or loses the focus; they run OnEnter and OnExit.
+  virtual void DoEnter();
+  virtual void DoExit();
+  TNotifyEvent OnEnter;
+  TNotifyEvent OnExit;
+
+  // Children in the form file: the child controls this root owns, in order.
+  void GetChildren(const TGetChildProc& AProc, TComponent* ARoot) override;
+
+private:
+  std::vector<TControl*> FControls;
+  std::vector<TWinControl*> FTabList;
+  bool FTabStop = false;
+};
+
+// A control with no window of its own (a label).
+class TGraphicControl : public TControl {
+  ZOR_CLASS(TGraphicControl)
+  using TControl::TControl;
+};
+
+// A window control that paints itself (a panel, a grid).
+class TCustomControl : public TWinControl {
+  ZOR_CLASS(TCustomControl)
+  using TWinControl::TWinControl;
+};
+
+// The form a control sits on (the control itself when it is a form), or nullptr (Forms.cpp).
+class TCustomForm;
+TCustomForm* GetParentForm(const TControl* AControl);

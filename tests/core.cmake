@@ -1,0 +1,1 @@
+zor_test(test_classes SOURCES Classes_test.cpp LIBS zor_core)
