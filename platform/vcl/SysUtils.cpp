@@ -1,7 +1,6 @@
 // SysUtils: string and number conversions and file names (dates are in SysUtilsDates.cpp).
 #include "platform/vcl/SysUtils.h"
 
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -27,45 +26,61 @@ bool IsBlank(char C) { return static_cast<unsigned char>(C) <= ' '; }
 
 std::string IntToStr(int64_t AValue) { return std::to_string(AValue); }
 
-bool TryStrToInt64(std::string_view S, int64_t& AValue) {
-  std::string_view T = S;
-  while (!T.empty() && IsBlank(T.front())) T.remove_prefix(1);
-  if (T.empty()) return false;
+namespace {
+// An integer text taken apart: leading blanks, an optional sign, then decimal digits or
+// $hex / 0x hex digits, and nothing after them.
+struct TIntText {
   bool Negative = false;
-  if (T.front() == '-' || T.front() == '+') {
-    Negative = T.front() == '-';
+  bool Hex = false;
+  uint64_t Magnitude = 0;
+};
+
+bool ScanInt(std::string_view T, TIntText& R) {
+  while (!T.empty() && IsBlank(T.front())) T.remove_prefix(1);
+  if (!T.empty() && (T.front() == '-' || T.front() == '+')) {
+    R.Negative = T.front() == '-';
     T.remove_prefix(1);
   }
-  int Base = 10;
   if (!T.empty() && T.front() == '$') {
-    Base = 16;
+    R.Hex = true;
     T.remove_prefix(1);
   } else if (T.size() > 1 && T[0] == '0' && (T[1] == 'x' || T[1] == 'X')) {
-    Base = 16;
+    R.Hex = true;
     T.remove_prefix(2);
   }
   if (T.empty()) return false;
-  uint64_t Magnitude = 0;
-  auto [Ptr, Ec] = std::from_chars(T.data(), T.data() + T.size(), Magnitude, Base);
-  if (Ec != std::errc() || Ptr != T.data() + T.size()) return false;
-  if (Base == 16 && !Negative) {
-    AValue = static_cast<int64_t>(Magnitude);
+  auto [Ptr, Ec] = std::from_chars(T.data(), T.data() + T.size(), R.Magnitude, R.Hex ? 16 : 10);
+  return Ec == std::errc() && Ptr == T.data() + T.size();
+}
+
+// NOTE: unsigned hex of the full width spells a negative number ($FFFFFFFF is -1 as an
+// Integer), as the platform reads it; decimal text must fit the signed range.
+bool ToSigned(const TIntText& R, bool Wide, int64_t& AValue) {
+  if (R.Hex && !R.Negative) {
+    if (Wide) {
+      AValue = static_cast<int64_t>(R.Magnitude);
+      return true;
+    }
+    if (R.Magnitude > 0xFFFFFFFFu) return false;
+    AValue = static_cast<int32_t>(static_cast<uint32_t>(R.Magnitude));
     return true;
   }
-  const uint64_t Limit = Negative ? uint64_t{1} << 63 : (uint64_t{1} << 63) - 1;
-  if (Magnitude > Limit) return false;
-  AValue = Negative ? static_cast<int64_t>(0 - Magnitude) : static_cast<int64_t>(Magnitude);
+  const uint64_t Top = uint64_t{1} << (Wide ? 63 : 31);
+  if (R.Magnitude > (R.Negative ? Top : Top - 1)) return false;
+  AValue = R.Negative ? -static_cast<int64_t>(R.Magnitude - 1) - 1 : static_cast<int64_t>(R.Magnitude);
   return true;
+}
+}  // namespace
+
+bool TryStrToInt64(std::string_view S, int64_t& AValue) {
+  TIntText R;
+  return ScanInt(S, R) && ToSigned(R, true, AValue);
 }
 
 bool TryStrToInt(std::string_view S, int32_t& AValue) {
+  TIntText R;
   int64_t V = 0;
-  if (!TryStrToInt64(S, V)) return false;
-  // $FFFFFFFF style hex spells a negative 32-bit value, as the platform reads it.
-  const bool Hex = S.find('$') != std::string_view::npos || S.find("0x") != std::string_view::npos ||
-                   S.find("0X") != std::string_view::npos;
-  if (Hex && V > std::numeric_limits<int32_t>::max() && V <= 0xFFFFFFFFll) V = static_cast<int32_t>(static_cast<uint32_t>(V));
-  if (V < std::numeric_limits<int32_t>::min() || V > std::numeric_limits<int32_t>::max()) return false;
+  if (!ScanInt(S, R) || !ToSigned(R, false, V)) return false;
   AValue = static_cast<int32_t>(V);
   return true;
 }
@@ -87,23 +102,73 @@ int32_t StrToIntDef(std::string_view S, int32_t ADefault) {
   return TryStrToInt(S, V) ? V : ADefault;
 }
 
+// NOTE: the shortest digits that read back as the same value, laid out as the platform
+// does: plain notation from 0.0001 up to fifteen integer digits, else d.dddE[-]x; with the
+// current DecimalSeparator.
 std::string FloatToStr(double AValue) {
+  if (std::isnan(AValue)) return "NAN";
+  if (std::isinf(AValue)) return AValue < 0 ? "-INF" : "INF";
+  if (AValue == 0) return "0";
   char Buf[64];
-  // The shortest text that reads back as the same value.
-  for (int Precision = 1; Precision <= 17; ++Precision) {
-    std::snprintf(Buf, sizeof Buf, "%.*g", Precision, AValue);
-    if (std::strtod(Buf, nullptr) == AValue) break;
+  const auto Res = std::to_chars(Buf, Buf + sizeof Buf, AValue, std::chars_format::scientific);
+  const std::string_view Sci(Buf, static_cast<size_t>(Res.ptr - Buf));  // -d.ddde+xx
+  const size_t E = Sci.find('e');
+  std::string Digits;
+  for (char C : Sci.substr(0, E))
+    if (C >= '0' && C <= '9') Digits += C;
+  std::string_view ExpText = Sci.substr(E + 1);
+  if (ExpText.front() == '+') ExpText.remove_prefix(1);
+  int Exp = 0;
+  std::from_chars(ExpText.data(), ExpText.data() + ExpText.size(), Exp);
+  const char Dec = FormatSettings().DecimalSeparator;
+  std::string R = AValue < 0 ? "-" : "";
+  if (Exp < -4 || Exp >= 15) {
+    R += Digits[0];
+    if (Digits.size() > 1) R += Dec + Digits.substr(1);
+    return R + 'E' + std::to_string(Exp);
   }
-  return Buf;
+  if (Exp < 0) return R + '0' + Dec + std::string(static_cast<size_t>(-Exp - 1), '0') + Digits;
+  const size_t Whole = static_cast<size_t>(Exp) + 1;
+  if (Digits.size() <= Whole) return R + Digits + std::string(Whole - Digits.size(), '0');
+  return R + Digits.substr(0, Whole) + Dec + Digits.substr(Whole);
 }
 
+// Blanks around, an optional sign, digits with at most one DecimalSeparator, an optional
+// exponent; no hex, INF or NAN.
 bool TryStrToFloat(std::string_view S, double& AValue) {
   const std::string T = Trim(S);
-  if (T.empty()) return false;
-  char* End = nullptr;
-  errno = 0;
-  const double V = std::strtod(T.c_str(), &End);
-  if (End != T.c_str() + T.size() || errno == ERANGE || !std::isfinite(V)) return false;
+  const char Dec = FormatSettings().DecimalSeparator;
+  std::string Plain;  // the same number with '.' and without a '+'
+  size_t I = 0;
+  auto TakeDigits = [&] {
+    const size_t B = I;
+    for (; I < T.size() && T[I] >= '0' && T[I] <= '9'; ++I) Plain += T[I];
+    return I - B;
+  };
+  if (I < T.size() && (T[I] == '+' || T[I] == '-')) {
+    if (T[I] == '-') Plain += '-';
+    ++I;
+  }
+  size_t Digits = TakeDigits();
+  if (I < T.size() && T[I] == Dec) {
+    Plain += '.';
+    ++I;
+    Digits += TakeDigits();
+  }
+  if (Digits == 0) return false;
+  if (I < T.size() && (T[I] == 'e' || T[I] == 'E')) {
+    Plain += 'e';
+    ++I;
+    if (I < T.size() && (T[I] == '+' || T[I] == '-')) {
+      if (T[I] == '-') Plain += '-';
+      ++I;
+    }
+    if (TakeDigits() == 0) return false;
+  }
+  if (I != T.size()) return false;
+  double V = 0;
+  const auto [Ptr, Ec] = std::from_chars(Plain.data(), Plain.data() + Plain.size(), V);
+  if (Ec != std::errc() || Ptr != Plain.data() + Plain.size() || !std::isfinite(V)) return false;
   AValue = V;
   return true;
 }

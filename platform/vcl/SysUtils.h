@@ -80,6 +80,8 @@ bool IsValidIdent(std::string_view S);
 // ---------------------------------------------------------------- dates and times
 
 // Days since 1899-12-30; the fraction is the time of day.
+// NOTE: before 1899-12-30 the fraction still counts forward into the day: -1.25 is
+// 1899-12-29 06:00. Values run from 0001-01-01 to 9999-12-31.
 using TDateTime = double;
 
 // The formats used by the conversions below. A program may change them at any time.
@@ -103,6 +105,7 @@ TDateTime EncodeDate(int Year, int Month, int Day);  // EConvertError on an inva
 TDateTime EncodeTime(int Hour, int Min, int Sec, int MSec);
 bool TryEncodeDate(int Year, int Month, int Day, TDateTime& AValue);
 bool TryEncodeTime(int Hour, int Min, int Sec, int MSec, TDateTime& AValue);
+// Both round to the millisecond; EConvertError for a value outside the range or not a number.
 void DecodeDate(TDateTime AValue, int& Year, int& Month, int& Day);
 void DecodeTime(TDateTime AValue, int& Hour, int& Min, int& Sec, int& MSec);
 bool IsLeapYear(int Year);

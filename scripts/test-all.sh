@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds and runs every test of both generations, plainly and under the sanitizers.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/setup.sh
+jobs=$(nproc)
+for preset in gen4 gen3 gen4-san gen3-san; do
+  echo "=== $preset"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$jobs"
+  ctest --preset "$preset" -j "$jobs"
+done
