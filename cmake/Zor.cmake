@@ -28,3 +28,5 @@ function(zor_object_library name)
   target_link_libraries(${name} PUBLIC zor_settings)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
 endfunction()
+
+include(${CMAKE_CURRENT_LIST_DIR}/ZorResources.cmake)

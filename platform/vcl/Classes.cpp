@@ -154,6 +154,8 @@ TClassRegistrar::TClassRegistrar(const TMetaClass& AClass) : Class(AClass) { Reg
 TClassRegistrar::~TClassRegistrar() { UnRegisterClass(Class); }
 }  // namespace ZorDetail
 
+ZOR_IMPLEMENT_ENUM(TAlignment, "taLeftJustify", "taRightJustify", "taCenter")
+
 // ============================================================ TObject, TPersistent
 
 const TMetaClass& TObject::StaticClass() {
@@ -904,6 +906,8 @@ void TComponent::InsertComponent(TComponent* AComponent) {
   ValidateRename(AComponent, "", AComponent->FName);
   if (AComponent->FOwner) AComponent->FOwner->RemoveComponent(AComponent);
   Insert(AComponent);
+  // A component made for a form in the designer is designed too, from before it is read.
+  if (FComponentState & csDesigning) AComponent->SetDesigning(true);
   Notification(AComponent, opInsert);
 }
 
@@ -917,6 +921,7 @@ void TComponent::RemoveComponent(TComponent* AComponent) {
 void TComponent::DestroyComponents() {
   while (!FComponents.empty()) {
     TComponent* C = FComponents.back();
+    C->BeforeDestruction();
     Remove(C);
     delete C;
   }

@@ -43,10 +43,11 @@ struct TFormValue {
   std::vector<std::vector<TFormProp>> Items; // collection items, each its properties
   int Line = 0, Col = 0;                     // where the value starts in its file
 
-  static TFormValue Integer(int64_t V) { TFormValue R; R.Kind = fvInteger; R.Int = V; return R; }
-  static TFormValue String(std::string V) { TFormValue R; R.Kind = fvString; R.Str = std::move(V); return R; }
-  static TFormValue Ident(std::string V) { TFormValue R; R.Kind = fvIdent; R.Str = std::move(V); return R; }
-  static TFormValue Binary(std::string V) { TFormValue R; R.Kind = fvBinary; R.Str = std::move(V); return R; }
+  // NOTE: defined after TFormProp: making a value needs the item type complete.
+  static TFormValue Integer(int64_t V);
+  static TFormValue String(std::string V);
+  static TFormValue Ident(std::string V);
+  static TFormValue Binary(std::string V);
 };
 
 // One "Name = value" line of a form file; Name may be dotted (HorzScrollBar.Position).
@@ -55,6 +56,11 @@ struct TFormProp {
   TFormValue Value;
   int Line = 0, Col = 0;
 };
+
+inline TFormValue TFormValue::Integer(int64_t V) { TFormValue R; R.Kind = fvInteger; R.Int = V; return R; }
+inline TFormValue TFormValue::String(std::string V) { TFormValue R; R.Kind = fvString; R.Str = std::move(V); return R; }
+inline TFormValue TFormValue::Ident(std::string V) { TFormValue R; R.Kind = fvIdent; R.Str = std::move(V); return R; }
+inline TFormValue TFormValue::Binary(std::string V) { TFormValue R; R.Kind = fvBinary; R.Str = std::move(V); return R; }
 
 // ============================================================ method references
 
@@ -440,6 +446,10 @@ const TMetaClass* GetClass(std::string_view AClassName);
 // As GetClass; raises EClassNotFound "Class X not found" when there is none.
 const TMetaClass& FindClass(std::string_view AClassName);
 
+// How a control places its text within its width.
+enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+ZOR_DECLARE_ENUM(TAlignment);
+
 // ============================================================ TObject, TPersistent
 
 class TObject {
@@ -524,8 +534,10 @@ class TStrings : public TPersistent {
   virtual int AddObject(const std::string& S, TObject* AObject);
   void AddStrings(const TStrings& AStrings);
   void Append(const std::string& S) { Add(S); }
-  void Exchange(int AIndex1, int AIndex2);
-  void Move(int ACurIndex, int ANewIndex);
+  // Swap (move) whole entries; a list whose entries carry more than a text and an object
+  // overrides them so that the rest goes along.
+  virtual void Exchange(int AIndex1, int AIndex2);
+  virtual void Move(int ACurIndex, int ANewIndex);
   // The first entry equal to S without regard to case; -1 when there is none.
   virtual int IndexOf(std::string_view S) const;
   int IndexOfObject(const TObject* AObject) const;
@@ -736,6 +748,10 @@ class TComponent : public TPersistent {
   virtual void SetName(const std::string& NewName);
   int Tag() const { return FTag; }
   void SetTag(int AValue) { FTag = AValue; }
+  // Where the form designer shows a component that has no place of its own: the low 16 bits
+  // are its left, the high 16 bits its top. Form files store them as Left and Top.
+  int32_t DesignInfo() const { return FDesignInfo; }
+  void SetDesignInfo(int32_t AValue) { FDesignInfo = AValue; }
   TComponentState ComponentState() const { return FComponentState; }
   bool HasState(TComponentStateFlag AFlag) const { return (FComponentState & AFlag) != 0; }
 
@@ -756,6 +772,9 @@ class TComponent : public TPersistent {
 
   // Called once after the whole form this component was read with has been read.
   virtual void Loaded();
+  // Called by an owner just before it destroys this component, while the whole object still
+  // exists (a derived class's handlers may still run); must not throw.
+  virtual void BeforeDestruction() {}
   // Told of components inserted into and removed from the owner (and of free notifications).
   virtual void Notification(TComponent* AComponent, TOperation Operation);
 
@@ -780,6 +799,7 @@ private:
   TComponent* FOwner = nullptr;
   std::string FName;
   int FTag = 0;
+  int32_t FDesignInfo = 0;
   TComponentState FComponentState = 0;
   std::vector<TComponent*> FComponents;
   std::vector<TComponent*> FFreeNotifies;

@@ -19,6 +19,22 @@ inline constexpr uint16_t VK_DELETE = 0x2E;
 inline constexpr TShortCut scShift = 0x2000;
 inline constexpr TShortCut scCtrl = 0x4000;
 inline constexpr TShortCut scAlt = 0x8000;
+inline constexpr uint16_t VK_BACK = 0x08, VK_TAB = 0x09, VK_RETURN = 0x0D, VK_ESCAPE = 0x1B,
+                          VK_SPACE = 0x20, VK_PRIOR = 0x21, VK_NEXT = 0x22, VK_END = 0x23,
+                          VK_HOME = 0x24, VK_LEFT = 0x25, VK_UP = 0x26, VK_RIGHT = 0x27,
+                          VK_DOWN = 0x28, VK_INSERT = 0x2D, VK_F1 = 0x70;
+
+// The shift keys and mouse buttons held during an input event, as a bit mask.
+enum TShiftStateFlag : uint32_t {
+  ssShift = 1u << 0,
+  ssAlt = 1u << 1,
+  ssCtrl = 1u << 2,
+  ssLeft = 1u << 3,
+  ssRight = 1u << 4,
+  ssMiddle = 1u << 5,
+  ssDouble = 1u << 6,
+};
+using TShiftState = uint32_t;
 
 // A control: a component with a place, a size, a text and a parent.
 class TControl : public TComponent {
@@ -42,6 +58,12 @@ class TControl : public TComponent {
   virtual void SetBounds(int ALeft, int ATop, int AWidth, int AHeight);
   // How many times the bounds changed (for callers that must change them once).
   int BoundsChangeCount() const { return FBoundsChanges; }
+  // The size of the area inside the control's frame; the whole control unless it has one.
+  virtual int ClientWidth() const { return Width(); }
+  virtual int ClientHeight() const { return Height(); }
+  // Sizes the control so that its client area gets the given size.
+  void SetClientWidth(int AValue) { SetWidth(Width() - ClientWidth() + AValue); }
+  void SetClientHeight(int AValue) { SetHeight(Height() - ClientHeight() + AValue); }
 
   TAlign Align() const { return FAlign; }
   void SetAlign(TAlign AValue) { FAlign = AValue; }
@@ -81,6 +103,7 @@ protected:
   virtual void TextChanged() {}
 
 private:
+  friend class TWinControl;
   TWinControl* FParent = nullptr;
   int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
   int FBoundsChanges = 0;

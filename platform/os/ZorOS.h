@@ -1,0 +1,79 @@
+// ZorOS: the few operating-system calls the stand-in needs, one header for every platform
+// (ZorOSPosix.cpp, ZorOSWin32.cpp).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace ZorOS {
+
+// The Windows folder: writes it (without a trailing separator) and a terminating NUL into
+// Buffer; answers the number of characters placed, 0 on failure, and the size needed
+// (counting the NUL) when Size is too small. Elsewhere: $ZOR_WINDOWS_DIR, else the user's
+// configuration folder.
+uint32_t GetWindowsDirectoryA(char* Buffer, uint32_t Size);
+// The folder for temporary files, with one trailing separator; answers as above. Elsewhere:
+// $TMPDIR, else a private per-user folder under /tmp (made readable by its owner only).
+uint32_t GetTempPathA(uint32_t Size, char* Buffer);
+// The per-user private folder Base/zor-<uid> with a trailing separator, made readable by its
+// owner only; "" when it cannot be made or is a symbolic link, not a folder, or someone
+// else's. GetTempPathA uses it under /tmp.
+std::string PrivateUserDir(const std::string& Base);
+
+// The running program's full file name.
+std::string ModuleFileName();
+// The full file name of the module (program or shared library) that holds Address.
+std::string ModuleFileNameOf(const void* Address);
+// The user's configuration folder: $XDG_CONFIG_HOME, else ~/.config (no trailing separator).
+std::string UserConfigDir();
+// An environment variable's value; "" when unset.
+std::string GetEnv(const char* Name);
+
+// Makes the folder (and its parents) if missing; with Private, a new folder is made readable
+// by its owner only, and an existing one must belong to the current user. Raises EOSError
+// naming the folder on failure.
+void ForceDirectories(const std::string& Dir, bool Private = false);
+
+// Replaces FileName by Data in one atomic step: a temporary file in the same folder, flushed,
+// then renamed over the target. Refuses (EOSError) to write through a symbolic link at the
+// target. Mode is used for a newly created file.
+void AtomicWriteFile(const std::string& FileName, const std::string& Data, unsigned Mode = 0644);
+// Reads a whole file; false when it does not exist. Raises EOSError on other failures.
+bool ReadWholeFile(const std::string& FileName, std::string& Data);
+
+// What identifies one version of a file: a changed stamp means the file was replaced or
+// written. Exists is false for a missing file (the other fields are then 0).
+struct TFileStamp {
+  bool Exists = false;
+  uint64_t Device = 0, Inode = 0, Size = 0;
+  int64_t ModifiedNs = 0, ChangedNs = 0;
+  bool operator==(const TFileStamp&) const = default;
+};
+// Reads a whole file together with the stamp of the version read; false when it does not
+// exist. Raises EOSError on other failures.
+bool ReadWholeFile(const std::string& FileName, std::string& Data, TFileStamp& Stamp);
+// The stamp of a file as it is now (following symbolic links); Exists false when missing.
+// Raises EOSError when the file cannot be looked at.
+TFileStamp GetFileStamp(const std::string& FileName);
+
+// An exclusive advisory lock between processes on a lock file beside FileName, held for the
+// object's lifetime.
+class TFileLock {
+public:
+  explicit TFileLock(const std::string& FileName);
+  ~TFileLock();
+  TFileLock(const TFileLock&) = delete;
+  TFileLock& operator=(const TFileLock&) = delete;
+
+private:
+  intptr_t FHandle = -1;
+};
+
+// Shared libraries. LoadLibrary answers nullptr and sets Error on failure.
+void* LoadLibrary(const std::string& FileName, std::string& Error);
+void* GetProcAddress(void* Handle, const char* Name);
+void FreeLibrary(void* Handle);
+// The file name extension of shared libraries on this platform (".so", ".dll").
+const char* SharedLibraryExt();
+
+}  // namespace ZorOS

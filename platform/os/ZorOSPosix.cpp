@@ -1,0 +1,303 @@
+// ZorOS on Linux and other POSIX systems: the Windows folder calls stood in for, files, locks,
+// shared libraries.
+#include "platform/os/ZorOS.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/vcl/SysUtils.h"
+
+namespace ZorOS {
+
+namespace {
+
+std::string ErrorText(int Code) { return std::strerror(Code); }
+
+[[noreturn]] void Fail(const std::string& What, int Code) { throw EOSError(What + ": " + ErrorText(Code)); }
+
+// Answers as the Windows folder calls do: the length placed, or the size needed with the NUL.
+uint32_t Answer(const std::string& S, char* Buffer, uint32_t Size) {
+  if (S.empty() || S.size() >= UINT32_MAX) return 0;
+  const auto Length = static_cast<uint32_t>(S.size());
+  if (Buffer == nullptr || Size <= Length) return Length + 1;
+  std::memcpy(Buffer, S.data(), Length);
+  Buffer[Length] = '\0';
+  return Length;
+}
+
+std::string WithoutTrailingSlashes(std::string S) {
+  while (S.size() > 1 && S.back() == '/') S.pop_back();
+  return S;
+}
+
+// mkdir -p: each missing folder made with Mode. Answers 0 or the errno of the failure.
+int MakeDirs(const std::string& Dir, mode_t Mode) {
+  for (size_t Pos = 1; Pos <= Dir.size(); ++Pos) {
+    if (Pos < Dir.size() && Dir[Pos] != '/') continue;
+    const std::string Part = Dir.substr(0, Pos);
+    if (::mkdir(Part.c_str(), Mode) != 0 && errno != EEXIST) return errno;
+  }
+  struct stat St{};
+  if (::stat(Dir.c_str(), &St) != 0) return errno;
+  return S_ISDIR(St.st_mode) ? 0 : ENOTDIR;
+}
+
+std::string FolderOf(const std::string& FileName) {
+  const size_t Slash = FileName.rfind('/');
+  if (Slash == std::string::npos) return ".";
+  if (Slash == 0) return "/";
+  return FileName.substr(0, Slash);
+}
+
+void WriteAll(int Fd, const std::string& Data, const std::string& What) {
+  size_t Done = 0;
+  while (Done < Data.size()) {
+    const ssize_t N = ::write(Fd, Data.data() + Done, Data.size() - Done);
+    if (N < 0 && errno == EINTR) continue;
+    if (N < 0) Fail(What, errno);
+    Done += static_cast<size_t>(N);
+  }
+}
+
+void SyncFolder(const std::string& Dir) {
+  const int Fd = ::open(Dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (Fd < 0) return;
+  ::fsync(Fd);  // NOTE: best effort; the rename has happened, and some file systems refuse this
+  ::close(Fd);
+}
+
+TFileStamp StampOf(const struct stat& St) {
+  TFileStamp S;
+  S.Exists = true;
+  S.Device = static_cast<uint64_t>(St.st_dev);
+  S.Inode = static_cast<uint64_t>(St.st_ino);
+  S.Size = static_cast<uint64_t>(St.st_size);
+  S.ModifiedNs = static_cast<int64_t>(St.st_mtim.tv_sec) * 1000000000 + St.st_mtim.tv_nsec;
+  S.ChangedNs = static_cast<int64_t>(St.st_ctim.tv_sec) * 1000000000 + St.st_ctim.tv_nsec;
+  return S;
+}
+
+}  // namespace
+
+uint32_t GetWindowsDirectoryA(char* Buffer, uint32_t Size) {
+  std::string Dir = GetEnv("ZOR_WINDOWS_DIR");
+  if (Dir.empty()) Dir = UserConfigDir();
+  if (Dir.empty()) return 0;
+  Dir = WithoutTrailingSlashes(Dir);
+  // NOTE: the Windows folder always exists on Windows, and INI files with a bare name land in
+  // it; so a missing one is made here (owner only, as a configuration folder should be).
+  MakeDirs(Dir, 0700);
+  return Answer(Dir, Buffer, Size);
+}
+
+uint32_t GetTempPathA(uint32_t Size, char* Buffer) {
+  std::string Dir = GetEnv("TMPDIR");
+  Dir = Dir.empty() ? PrivateUserDir("/tmp") : WithoutTrailingSlashes(Dir);
+  if (Dir.empty()) return 0;
+  if (Dir.back() != '/') Dir += '/';
+  return Answer(Dir, Buffer, Size);
+}
+
+std::string PrivateUserDir(const std::string& Base) {
+  const std::string Dir = WithoutTrailingSlashes(Base) + "/zor-" + std::to_string(::geteuid());
+  if (::mkdir(Dir.c_str(), 0700) != 0 && errno != EEXIST) return {};
+  // NOTE: opened without following links and checked on the open handle, so nobody can swap
+  // the folder between the check and its use.
+  const int Fd = ::open(Dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (Fd < 0) return {};
+  struct stat St{};
+  bool Ok = ::fstat(Fd, &St) == 0 && S_ISDIR(St.st_mode) && St.st_uid == ::geteuid();
+  if (Ok && (St.st_mode & 077) != 0) Ok = ::fchmod(Fd, 0700) == 0;
+  ::close(Fd);
+  return Ok ? Dir + "/" : std::string();
+}
+
+std::string ModuleFileName() {
+  std::vector<char> Buf(PATH_MAX);
+  for (;;) {
+    const ssize_t N = ::readlink("/proc/self/exe", Buf.data(), Buf.size());
+    if (N < 0) return {};
+    if (static_cast<size_t>(N) < Buf.size()) return std::string(Buf.data(), static_cast<size_t>(N));
+    Buf.resize(Buf.size() * 2);
+  }
+}
+
+std::string ModuleFileNameOf(const void* Address) {
+  Dl_info Info{};
+  if (::dladdr(Address, &Info) == 0) return {};
+  // NOTE: for the program itself the loader may report its name as it was typed, or nothing.
+  if (Info.dli_fname == nullptr || std::strchr(Info.dli_fname, '/') == nullptr) return ModuleFileName();
+  char* Real = ::realpath(Info.dli_fname, nullptr);
+  if (Real == nullptr) return Info.dli_fname;
+  std::string R = Real;
+  std::free(Real);
+  return R;
+}
+
+std::string UserConfigDir() {
+  const std::string Xdg = GetEnv("XDG_CONFIG_HOME");
+  if (!Xdg.empty() && Xdg.front() == '/') return WithoutTrailingSlashes(Xdg);
+  std::string Home = GetEnv("HOME");
+  if (Home.empty()) {
+    struct passwd Pw{};
+    struct passwd* Found = nullptr;
+    std::vector<char> Buf(16384);
+    if (::getpwuid_r(::getuid(), &Pw, Buf.data(), Buf.size(), &Found) == 0 && Found && Found->pw_dir)
+      Home = Found->pw_dir;
+  }
+  if (Home.empty()) return {};
+  Home = WithoutTrailingSlashes(Home);
+  return (Home == "/" ? std::string() : Home) + "/.config";
+}
+
+std::string GetEnv(const char* Name) {
+  const char* V = std::getenv(Name);
+  return V ? std::string(V) : std::string();
+}
+
+void ForceDirectories(const std::string& Dir, bool Private) {
+  if (Dir.empty()) return;
+  const std::string Path = WithoutTrailingSlashes(Dir);
+  if (const int Code = MakeDirs(Path, Private ? 0700 : 0777)) Fail("Unable to create folder " + Path, Code);
+  if (!Private) return;
+  struct stat St{};
+  if (::lstat(Path.c_str(), &St) != 0) Fail("Unable to create folder " + Path, errno);
+  if (S_ISLNK(St.st_mode)) throw EOSError("Folder " + Path + " is a symbolic link");
+  if (St.st_uid != ::geteuid()) throw EOSError("Folder " + Path + " does not belong to the current user");
+}
+
+void AtomicWriteFile(const std::string& FileName, const std::string& Data, unsigned Mode) {
+  const std::string What = "Unable to write to " + FileName;
+  struct stat St{};
+  bool Exists = false;
+  if (::lstat(FileName.c_str(), &St) == 0) {
+    if (S_ISLNK(St.st_mode)) throw EOSError(What + ": it is a symbolic link");
+    if (!S_ISREG(St.st_mode)) throw EOSError(What + ": it is not a regular file");
+    Exists = true;
+    Mode = St.st_mode & 07777;
+  } else if (errno != ENOENT) {
+    Fail(What, errno);
+  }
+  const std::string Dir = FolderOf(FileName);
+  const size_t Slash = FileName.rfind('/');
+  std::string Temp = (Slash == std::string::npos ? std::string() : FileName.substr(0, Slash + 1)) + "." +
+                     FileName.substr(Slash == std::string::npos ? 0 : Slash + 1) + ".XXXXXX";
+  const int Fd = ::mkostemp(Temp.data(), O_CLOEXEC);
+  if (Fd < 0) Fail(What, errno);
+  try {
+    WriteAll(Fd, Data, What);
+    if (::fchmod(Fd, static_cast<mode_t>(Mode)) != 0) Fail(What, errno);
+    // A file another user owns keeps its owner when root rewrites it.
+    if (Exists && ::geteuid() == 0 && St.st_uid != 0 && ::fchown(Fd, St.st_uid, St.st_gid) != 0) Fail(What, errno);
+    if (::fsync(Fd) != 0) Fail(What, errno);
+  } catch (...) {
+    ::close(Fd);
+    ::unlink(Temp.c_str());
+    throw;
+  }
+  if (::close(Fd) != 0) {
+    const int Code = errno;
+    ::unlink(Temp.c_str());
+    Fail(What, Code);
+  }
+  if (::rename(Temp.c_str(), FileName.c_str()) != 0) {
+    const int Code = errno;
+    ::unlink(Temp.c_str());
+    Fail(What, Code);
+  }
+  SyncFolder(Dir);
+}
+
+bool ReadWholeFile(const std::string& FileName, std::string& Data, TFileStamp& Stamp) {
+  const std::string What = "Unable to read " + FileName;
+  const int Fd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
+  if (Fd < 0 && errno == ENOENT) {
+    Data.clear();
+    Stamp = TFileStamp{};
+    return false;
+  }
+  if (Fd < 0) Fail(What, errno);
+  struct stat St{};
+  if (::fstat(Fd, &St) != 0) {
+    const int Code = errno;
+    ::close(Fd);
+    Fail(What, Code);
+  }
+  std::string Result;
+  Result.reserve(static_cast<size_t>(St.st_size));
+  char Chunk[65536];
+  for (;;) {
+    const ssize_t N = ::read(Fd, Chunk, sizeof Chunk);
+    if (N < 0 && errno == EINTR) continue;
+    if (N < 0) {
+      const int Code = errno;
+      ::close(Fd);
+      Fail(What, Code);
+    }
+    if (N == 0) break;
+    Result.append(Chunk, static_cast<size_t>(N));
+  }
+  ::close(Fd);
+  Data = std::move(Result);
+  Stamp = StampOf(St);
+  return true;
+}
+
+bool ReadWholeFile(const std::string& FileName, std::string& Data) {
+  TFileStamp Stamp;
+  return ReadWholeFile(FileName, Data, Stamp);
+}
+
+TFileStamp GetFileStamp(const std::string& FileName) {
+  struct stat St{};
+  if (::stat(FileName.c_str(), &St) == 0) return StampOf(St);
+  if (errno == ENOENT) return {};
+  Fail("Unable to read " + FileName, errno);
+}
+
+TFileLock::TFileLock(const std::string& FileName) {
+  const std::string LockName = FileName + ".lock";
+  int Fd = ::open(LockName.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+  // A lock file someone else made may be readable only; flock works on that too.
+  if (Fd < 0 && errno == EACCES) Fd = ::open(LockName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (Fd < 0) Fail("Unable to lock " + FileName, errno);
+  while (::flock(Fd, LOCK_EX) != 0) {
+    if (errno == EINTR) continue;
+    const int Code = errno;
+    ::close(Fd);
+    Fail("Unable to lock " + FileName, Code);
+  }
+  FHandle = Fd;
+}
+
+TFileLock::~TFileLock() {
+  if (FHandle >= 0) ::close(static_cast<int>(FHandle));  // closing releases the lock
+}
+
+void* LoadLibrary(const std::string& FileName, std::string& Error) {
+  ::dlerror();
+  void* Handle = ::dlopen(FileName.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (Handle) return Handle;
+  const char* Text = ::dlerror();
+  Error = Text ? Text : "Unable to load " + FileName;
+  return nullptr;
+}
+
+void* GetProcAddress(void* Handle, const char* Name) { return Handle ? ::dlsym(Handle, Name) : nullptr; }
+
+void FreeLibrary(void* Handle) {
+  if (Handle) ::dlclose(Handle);
+}
+
+const char* SharedLibraryExt() { return ".so"; }
+
+}  // namespace ZorOS

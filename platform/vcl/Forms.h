@@ -1,0 +1,322 @@
+// Forms: scrolling controls, the scroll box, forms, the screen's list of forms and the
+// application object.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/vcl/Classes.h"
+#include "platform/vcl/Controls.h"
+
+class TMainMenu;
+class TScrollingWinControl;
+
+enum TScrollBarKind { sbHorizontal, sbVertical };
+ZOR_DECLARE_ENUM(TScrollBarKind);
+
+// The border of a form; controls with a plain border use only bsNone and bsSingle (their
+// form files name the type TBorderStyle, see BorderStyleInfo).
+enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+ZOR_DECLARE_ENUM(TFormBorderStyle);
+using TBorderStyle = TFormBorderStyle;
+// The name table of the two plain border styles (bsNone, bsSingle).
+const TEnumInfo& BorderStyleInfo();
+
+enum TFormStyle { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
+ZOR_DECLARE_ENUM(TFormStyle);
+enum TPosition { poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter, poDesktopCenter };
+ZOR_DECLARE_ENUM(TPosition);
+enum TWindowState { wsNormal, wsMinimized, wsMaximized };
+ZOR_DECLARE_ENUM(TWindowState);
+// What Close does with a form once OnClose has run.
+enum TCloseAction { caNone, caHide, caFree, caMinimize };
+ZOR_DECLARE_ENUM(TCloseAction);
+
+// The result a modal form closes with.
+using TModalResult = int;
+inline constexpr TModalResult mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4,
+                              mrIgnore = 5, mrYes = 6, mrNo = 7, mrAll = 8;
+
+// One of the two scroll bars of a scrolling control: how far its content is scrolled.
+class TControlScrollBar : public TPersistent {
+  ZOR_CLASS(TControlScrollBar)
+  TControlScrollBar(TScrollingWinControl* AControl, TScrollBarKind AKind);
+
+  TScrollBarKind Kind() const { return FKind; }
+  TScrollingWinControl* Control() const { return FControl; }
+  // The scroll distance of one click on an arrow.
+  int Increment() const { return FIncrement; }
+  void SetIncrement(int AValue) { FIncrement = AValue; }
+  int Position() const { return FPosition; }
+  // NOTE: kept within 0..ScrollMax(): a bar whose Range is 0 (or no larger than the control's
+  // client size) keeps Position 0. While the control is being read from a form file the
+  // value is kept as it is and clamped when reading ends, because Range follows it there.
+  void SetPosition(int AValue);
+  // The size of the scrolled content; 0: nothing to scroll.
+  int Range() const { return FRange; }
+  // Position follows a smaller range.
+  void SetRange(int AValue);
+  bool Visible() const { return FVisible; }
+  void SetVisible(bool AValue) { FVisible = AValue; }
+  // The largest position: Range less the client size across this bar, at least 0.
+  int ScrollMax() const;
+  // Whether the bar shows: it is visible and there is something to scroll.
+  bool IsScrollBarVisible() const { return FVisible && ScrollMax() > 0; }
+  // Copies Increment, Position, Range and Visible.
+  void Assign(TPersistent* ASource) override;
+  TPersistent* GetOwner() override;
+
+private:
+  friend class TScrollingWinControl;
+  TScrollingWinControl* FControl;
+  TScrollBarKind FKind;
+  int FIncrement = 8;
+  int FPosition = 0;
+  int FRange = 0;
+  bool FVisible = true;
+};
+
+// A window control whose content can be scrolled.
+class TScrollingWinControl : public TWinControl {
+  ZOR_CLASS(TScrollingWinControl)
+  explicit TScrollingWinControl(TComponent* AOwner);
+  ~TScrollingWinControl() override;
+
+  TControlScrollBar* HorzScrollBar() const { return FHorzScrollBar; }
+  void SetHorzScrollBar(TControlScrollBar* AValue) { FHorzScrollBar->Assign(AValue); }
+  TControlScrollBar* VertScrollBar() const { return FVertScrollBar; }
+  void SetVertScrollBar(TControlScrollBar* AValue) { FVertScrollBar->Assign(AValue); }
+  // Whether the ranges follow the child controls (kept as a setting; nothing is laid out).
+  bool AutoScroll() const { return FAutoScroll; }
+  void SetAutoScroll(bool AValue) { FAutoScroll = AValue; }
+  // Clamps the scroll positions once the form file's values are all in.
+  void Loaded() override;
+  // The scroll positions follow a smaller client size.
+  void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+
+private:
+  TControlScrollBar* FHorzScrollBar;
+  TControlScrollBar* FVertScrollBar;
+  bool FAutoScroll = true;
+};
+
+// A scrolling container control.
+class TScrollBox : public TScrollingWinControl {
+  ZOR_CLASS(TScrollBox)
+  explicit TScrollBox(TComponent* AOwner);
+  TBorderStyle BorderStyle() const { return FBorderStyle; }
+  void SetBorderStyle(TBorderStyle AValue) { FBorderStyle = AValue; }
+  int ClientWidth() const override;
+  int ClientHeight() const override;
+
+private:
+  TBorderStyle FBorderStyle = bsSingle;
+};
+
+// A top-level window.
+class TCustomForm : public TScrollingWinControl {
+  ZOR_CLASS(TCustomForm)
+  // Joins the screen's forms, hidden. Fire OnCreate by AfterConstruction once the form's
+  // file has been read (TApplication::CreateForm does both).
+  explicit TCustomForm(TComponent* AOwner);
+  // Fires OnDestroy first unless BeforeDestruction already did, then takes the form off the
+  // screen and out of the pending releases.
+  ~TCustomForm() override;
+
+  // Fires OnCreate, once.
+  virtual void AfterConstruction();
+  // Fires OnDestroy, once. NOTE: owners, Release, Free and the application call it before
+  // the destructor starts, so that a handler of a derived form class runs while the whole
+  // object still exists; a plain delete gets OnDestroy from TCustomForm's own destructor, when
+  // the derived part is already gone (use Free). An exception from OnDestroy is dropped: a
+  // destruction cannot be undone.
+  void BeforeDestruction() override;
+  // Destroys the form after BeforeDestruction.
+  void Free();
+
+  // True shows the form as Show does (without bringing it to the front), false hides it.
+  void SetVisible(bool AValue) override;
+  // Makes the form visible, brings it to the front and makes it the active form.
+  void Show();
+  // Hides the form; the next visible form becomes the active one.
+  void Hide();
+  // Runs OnClose with the close action caHide (a handler may change it through
+  // SetCloseAction), then: caHide hides, caMinimize minimises, caFree releases, caNone
+  // keeps the form as it is.
+  void Close();
+  // Destroys the form later, when Application->ProcessMessages runs, after the events being
+  // handled have finished.
+  void Release();
+  // Whether Release is pending.
+  bool Releasing() const;
+  // The close action during OnClose.
+  TCloseAction CloseAction() const { return FCloseAction; }
+  void SetCloseAction(TCloseAction AValue) { FCloseAction = AValue; }
+  // Whether this is the screen's active form.
+  bool Active() const;
+  // Makes a visible, enabled form the active one; EInvalidOperation "Cannot focus a disabled
+  // or invisible window" otherwise.
+  void SetFocus() override;
+
+  // The focused control, or nullptr. NOTE: it must lie on this form, and it and its parents
+  // be visible and enabled (EInvalidOperation "Cannot focus a disabled or invisible window"
+  // otherwise); the old control gets DoExit and the new one DoEnter. While the form is being
+  // read only the reference is kept.
+  TWinControl* ActiveControl() const { return FActiveControl; }
+  void SetActiveControl(TWinControl* AControl);
+  // Hands a key press to the menus: the main menu, then the popup menus of the active control
+  // and its parents; true when a menu item ran for it.
+  bool IsShortCut(uint16_t Key, TShiftState Shift);
+
+  // The window's frame.
+  TFormBorderStyle BorderStyle() const { return FBorderStyle; }
+  void SetBorderStyle(TFormBorderStyle AValue) { FBorderStyle = AValue; }
+  // The client area is the window less its frame and caption bar, whose sizes depend on
+  // BorderStyle (a sizeable form: 8 across, 27 down).
+  int ClientWidth() const override;
+  int ClientHeight() const override;
+  // Window settings kept as state: MDI role, placement on first show, minimised or
+  // maximised, keys seen by the form first, scaling to the screen's pixels per inch.
+  TFormStyle FormStyle() const { return FFormStyle; }
+  void SetFormStyle(TFormStyle AValue) { FFormStyle = AValue; }
+  TPosition Position() const { return FPosition; }
+  void SetPosition(TPosition AValue) { FPosition = AValue; }
+  TWindowState WindowState() const { return FWindowState; }
+  void SetWindowState(TWindowState AValue) { FWindowState = AValue; }
+  bool KeyPreview() const { return FKeyPreview; }
+  void SetKeyPreview(bool AValue) { FKeyPreview = AValue; }
+  // The menu bar; it takes 19 pixels of the client height.
+  TMainMenu* Menu() const { return FMenu; }
+  void SetMenu(TMainMenu* AValue);
+  // The screen resolution the form was designed at.
+  int PixelsPerInch() const { return FPixelsPerInch; }
+  void SetPixelsPerInch(int AValue) { FPixelsPerInch = AValue; }
+  bool Scaled() const { return FScaled; }
+  void SetScaled(bool AValue) { FScaled = AValue; }
+  // The height of a line of text in the form's font when it was designed.
+  int TextHeight() const { return FTextHeight; }
+  void SetTextHeight(int AValue) { FTextHeight = AValue; }
+  // Kept as a setting: OnCreate always fires from AfterConstruction.
+  bool OldCreateOrder() const { return FOldCreateOrder; }
+  void SetOldCreateOrder(bool AValue) { FOldCreateOrder = AValue; }
+  // The result a button with a ModalResult gave the form.
+  TModalResult ModalResult() const { return FModalResult; }
+  void SetModalResult(TModalResult AValue) { FModalResult = AValue; }
+
+  // Events: becoming and ceasing to be the active form, AfterConstruction, destruction,
+  // becoming visible and hidden, and Close (which may change CloseAction).
+  TNotifyEvent OnActivate;
+  TNotifyEvent OnDeactivate;
+  TNotifyEvent OnCreate;
+  TNotifyEvent OnDestroy;
+  TNotifyEvent OnShow;
+  TNotifyEvent OnHide;
+  TNotifyEvent OnClose;
+
+  // Form files: as the root, the form holds first its owned components that sit in no
+  // control or menu, then its child controls.
+  void GetChildren(const TGetChildProc& AProc, TComponent* ARoot) override;
+  void Loaded() override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+protected:
+  virtual void Activate();
+  virtual void Deactivate();
+  virtual void DoShow();
+  virtual void DoHide();
+
+private:
+  friend class TScreen;
+  TWinControl* FActiveControl = nullptr;
+  TMainMenu* FMenu = nullptr;
+  TFormBorderStyle FBorderStyle = bsSizeable;
+  TFormStyle FFormStyle = fsNormal;
+  TPosition FPosition = poDesigned;
+  TWindowState FWindowState = wsNormal;
+  TCloseAction FCloseAction = caHide;
+  TModalResult FModalResult = mrNone;
+  int FPixelsPerInch = 96;
+  int FTextHeight = 13;
+  bool FKeyPreview = false;
+  bool FScaled = true;
+  bool FOldCreateOrder = false;
+  bool FCreated = false;
+  bool FDestroyFired = false;
+};
+
+// The form class that form files describe.
+class TForm : public TCustomForm {
+  ZOR_CLASS(TForm)
+  using TCustomForm::TCustomForm;
+};
+
+// The forms that exist, front first, and which of them is active.
+class TScreen : public TComponent {
+  ZOR_CLASS(TScreen)
+  explicit TScreen(TComponent* AOwner);
+  ~TScreen() override;
+  int FormCount() const { return static_cast<int>(FForms.size()); }
+  // The form at AIndex in front-to-back order; EListError outside 0..FormCount - 1.
+  TCustomForm* Forms(int AIndex) const;
+  // The form that has the focus, or nullptr.
+  TCustomForm* ActiveForm() const { return FActiveForm; }
+  // The active form's active control, or nullptr.
+  TWinControl* ActiveControl() const;
+
+private:
+  friend class TCustomForm;
+  void AddForm(TCustomForm* AForm);
+  void RemoveForm(TCustomForm* AForm);
+  void BringToFront(TCustomForm* AForm);
+  // Makes AForm (nullptr: none) the active form, deactivating the previous one.
+  void SetActiveForm(TCustomForm* AForm);
+  // The frontmost visible form other than AExcept, or nullptr.
+  TCustomForm* NextVisible(const TCustomForm* AExcept) const;
+  std::vector<TCustomForm*> FForms;
+  TCustomForm* FActiveForm = nullptr;
+};
+
+// The running program: its file name, title, forms and deferred work.
+class TApplication : public TComponent {
+  ZOR_CLASS(TApplication)
+  explicit TApplication(TComponent* AOwner);
+  // Destroys the forms it owns (and performs pending releases first).
+  ~TApplication() override;
+
+  // The running program's full file name.
+  std::string ExeName() const;
+  // Defaults to the program's file name without folder and extension.
+  std::string Title() const;
+  void SetTitle(const std::string& AValue) { FTitle = AValue; }
+  // The first form made by CreateForm, or nullptr.
+  TCustomForm* MainForm() const { return FMainForm; }
+  // Makes a form of class T owned by the application, fires its OnCreate, and makes it the
+  // main form if there is none yet.
+  template <class T>
+  T* CreateForm() {
+    T* Form = new T(this);
+    AdoptForm(Form);
+    return Form;
+  }
+  // Performs the pending releases, in the order they were asked for.
+  void ProcessMessages();
+  // Whether a release of AForm is pending.
+  bool ReleasePending(const TCustomForm* AForm) const;
+  // Destroys every form and component the application owns, pending releases first (at
+  // program end this happens by itself).
+  void DestroyForms();
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+private:
+  friend class TCustomForm;
+  void AdoptForm(TCustomForm* AForm);
+  void QueueRelease(TCustomForm* AForm);
+  void Unqueue(TCustomForm* AForm);
+  std::string FTitle;
+  TCustomForm* FMainForm = nullptr;
+  std::vector<TCustomForm*> FReleases;
+};
+
+// The application and the screen of this program; they live until the program ends.
+extern TApplication* Application;
+extern TScreen* Screen;

@@ -1,0 +1,124 @@
+// Grids: the grid controls — column widths, row heights, fixed lines and string cells.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/StdCtrls.h"
+
+// A grid operation on a cell, column or row that the grid does not have.
+ZOR_EXCEPTION_CLASS(EInvalidGridOperation, EInvalidOperation);
+
+enum TGridOption {
+  goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect, goDrawFocusSelected,
+  goRowSizing, goColSizing, goRowMoving, goColMoving, goEditing, goTabs, goRowSelect,
+  goAlwaysShowEditor, goThumbTracking
+};
+ZOR_DECLARE_ENUM(TGridOption);
+using TGridOptions = uint32_t;  // bit n for TGridOption n
+
+inline constexpr TGridOptions DefaultGridOptions =
+    (1u << goFixedVertLine) | (1u << goFixedHorzLine) | (1u << goVertLine) | (1u << goHorzLine) |
+    (1u << goRangeSelect);
+
+// The grid: columns and rows of cells, the first FixedCols/FixedRows of them fixed.
+// NOTE: the layout members are public here (the VCL keeps most of them protected): access
+// classes that derive and add nothing can then reach them.
+class TCustomGrid : public TCustomControl {
+  ZOR_CLASS(TCustomGrid)
+  explicit TCustomGrid(TComponent* AOwner);
+
+  int ColCount() const { return static_cast<int>(FColWidths.size()); }
+  // At least 1; the widths of the columns that remain are kept, new columns get the default.
+  // NOTE: a count not above FixedCols lowers FixedCols to the count minus one.
+  void SetColCount(int AValue);
+  int RowCount() const { return static_cast<int>(FRowHeights.size()); }
+  void SetRowCount(int AValue);
+  int FixedCols() const { return FFixedCols; }
+  // 0 to ColCount - 1; EInvalidGridOperation otherwise.
+  void SetFixedCols(int AValue);
+  int FixedRows() const { return FFixedRows; }
+  void SetFixedRows(int AValue);
+
+  int DefaultColWidth() const { return FDefaultColWidth; }
+  // NOTE: resets every column to the new default, customised ones included.
+  void SetDefaultColWidth(int AValue);
+  int DefaultRowHeight() const { return FDefaultRowHeight; }
+  // Resets every row to the new default.
+  void SetDefaultRowHeight(int AValue);
+
+  // The width of column AIndex (0 to ColCount - 1); EInvalidGridOperation
+  // "Grid index out of range" otherwise.
+  int ColWidths(int AIndex) const;
+  void SetColWidths(int AIndex, int AValue);
+  // The height of row AIndex (0 to RowCount - 1); same error.
+  int RowHeights(int AIndex) const;
+  void SetRowHeights(int AIndex, int AValue);
+  // Whether some column (row) is not at the default width (height): form files then store them.
+  bool HasCustomColWidths() const;
+  bool HasCustomRowHeights() const;
+
+  // The current cell; kept within the scrolling part of the grid.
+  int Col() const { return FCol; }
+  void SetCol(int AValue);
+  int Row() const { return FRow; }
+  void SetRow(int AValue);
+
+  TGridOptions Options() const { return FOptions; }
+  void SetOptions(TGridOptions AValue) { FOptions = AValue; }
+  int GridLineWidth() const { return FGridLineWidth; }
+  void SetGridLineWidth(int AValue) { FGridLineWidth = AValue; }
+  TColor FixedColor() const { return FFixedColor; }
+  void SetFixedColor(TColor AValue) { FFixedColor = AValue; }
+  bool DefaultDrawing() const { return FDefaultDrawing; }
+  void SetDefaultDrawing(bool AValue) { FDefaultDrawing = AValue; }
+  TBorderStyle BorderStyle() const { return FBorderStyle; }
+  void SetBorderStyle(TBorderStyle AValue) { FBorderStyle = AValue; }
+  TScrollStyle ScrollBars() const { return FScrollBars; }
+  void SetScrollBars(TScrollStyle AValue) { FScrollBars = AValue; }
+
+protected:
+  // Called after the number of columns or rows changed (the old counts given).
+  virtual void SizeChanged(int OldColCount, int OldRowCount) { (void)OldColCount; (void)OldRowCount; }
+  // Gives the grid new counts in one step, keeping what remains of the widths and heights.
+  void ChangeSize(int NewColCount, int NewRowCount);
+
+private:
+  [[noreturn]] static void IndexError();
+  std::vector<int> FColWidths;
+  std::vector<int> FRowHeights;
+  int FFixedCols = 1, FFixedRows = 1;
+  int FDefaultColWidth = 64, FDefaultRowHeight = 24;
+  int FCol = 1, FRow = 1;
+  TGridOptions FOptions = DefaultGridOptions;
+  int FGridLineWidth = 1;
+  TColor FFixedColor = clBtnFace;
+  bool FDefaultDrawing = true;
+  TBorderStyle FBorderStyle = bsSingle;
+  TScrollStyle FScrollBars = ssBoth;
+};
+
+// A grid whose cells the application draws; it holds no cell data.
+class TDrawGrid : public TCustomGrid {
+  ZOR_CLASS(TDrawGrid)
+  using TCustomGrid::TCustomGrid;
+};
+
+// A grid that holds a string in every cell.
+class TStringGrid : public TDrawGrid {
+  ZOR_CLASS(TStringGrid)
+  explicit TStringGrid(TComponent* AOwner);
+
+  // The text of cell (ACol, ARow); EInvalidGridOperation "Grid index out of range" outside it.
+  const std::string& Cells(int ACol, int ARow) const;
+  void SetCells(int ACol, int ARow, const std::string& AValue);
+
+protected:
+  // Keeps the text of the cells that remain.
+  void SizeChanged(int OldColCount, int OldRowCount) override;
+
+private:
+  size_t CellIndex(int ACol, int ARow) const;
+  std::vector<std::string> FCells;  // row by row, ColCount per row
+};

@@ -1,0 +1,127 @@
+// IniFiles: the typed calls and string lists, shared by every platform's engine.
+#include "platform/vcl/IniFiles.h"
+
+#include "platform/vcl/IniFilesImpl.h"
+
+namespace {
+
+// Replaces the entries of Strings by Items inside one update block.
+void Fill(TStrings* Strings, const std::vector<std::string>& Items) {
+  if (!Strings) return;
+  Strings->BeginUpdate();
+  try {
+    Strings->Clear();
+    for (const std::string& S : Items) Strings->Add(S);
+  } catch (...) {
+    Strings->EndUpdate();
+    throw;
+  }
+  Strings->EndUpdate();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the shared calls
+
+#ifdef ZOR_GEN4
+const TMetaClass& TCustomIniFile::StaticClass() {
+  static const TMetaClass Meta("TCustomIniFile", &TObject::StaticClass(), {}, {});
+  return Meta;
+}
+const TMetaClass& TIniFile::StaticClass() {
+  static const TMetaClass Meta("TIniFile", &TCustomIniFile::StaticClass(), {}, {});
+  return Meta;
+}
+
+TCustomIniFile::TCustomIniFile(const std::string& AFileName) : FFileName(AFileName) {}
+TCustomIniFile::~TCustomIniFile() = default;
+// A store without a file of its own has nothing to bring up to date or to hold.
+void TCustomIniFile::UpdateFile() {}
+void TCustomIniFile::BeginUpdate() {}
+void TCustomIniFile::EndUpdate() {}
+
+TIniFile::TIniFile(const std::string& AFileName) : TCustomIniFile(AFileName), FImpl(NewIniFileImpl(AFileName)) {}
+#else
+const TMetaClass& TIniFile::StaticClass() {
+  static const TMetaClass Meta("TIniFile", &TObject::StaticClass(), {}, {});
+  return Meta;
+}
+
+TIniFile::TIniFile(const std::string& AFileName) : FFileName(AFileName), FImpl(NewIniFileImpl(AFileName)) {}
+#endif
+TIniFile::~TIniFile() = default;
+
+int ZOR_INI_ROOT::ReadInteger(const std::string& Section, const std::string& Ident, int Default) {
+  const std::string Text = ReadString(Section, Ident, "");
+  if (Text.empty()) return Default;
+  int32_t Value = 0;
+  if (TryStrToInt(Text, Value)) return Value;
+  // NOTE: a value the user broke is reported, not replaced by the default: saving the default
+  // back would lose what was there.
+  throw EConvertError("Value '" + Ident + "' in section [" + Section + "] of " + FileName() + ": '" + Text +
+                      "' is not a valid integer value");
+}
+
+void ZOR_INI_ROOT::WriteInteger(const std::string& Section, const std::string& Ident, int Value) {
+  WriteString(Section, Ident, IntToStr(Value));
+}
+
+bool ZOR_INI_ROOT::ReadBool(const std::string& Section, const std::string& Ident, bool Default) {
+  return ReadInteger(Section, Ident, Default ? 1 : 0) != 0;
+}
+
+void ZOR_INI_ROOT::WriteBool(const std::string& Section, const std::string& Ident, bool Value) {
+  WriteString(Section, Ident, Value ? "1" : "0");
+}
+
+bool ZOR_INI_ROOT::SectionExists(const std::string& Section) {
+  TStringList Names;
+  ReadSection(Section, &Names);
+  return Names.Count() > 0;
+}
+
+bool ZOR_INI_ROOT::ValueExists(const std::string& Section, const std::string& Ident) {
+  TStringList Names;
+  ReadSection(Section, &Names);
+  return Names.IndexOf(Trim(Ident)) >= 0;
+}
+
+bool ZOR_INI_ROOT::TryEndUpdate(std::string* AError) noexcept {
+  try {
+    EndUpdate();
+    return true;
+  } catch (const std::exception& E) {
+    if (AError) *AError = E.what();
+  } catch (...) {
+    if (AError) *AError = "Unknown error";
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------- TIniFile: the engine's calls
+
+std::string TIniFile::ReadString(const std::string& Section, const std::string& Ident, const std::string& Default) {
+  return FImpl->ReadString(Section, Ident, Default);
+}
+
+void TIniFile::WriteString(const std::string& Section, const std::string& Ident, const std::string& Value) {
+  FImpl->WriteString(Section, Ident, Value);
+}
+
+void TIniFile::ReadSection(const std::string& Section, TStrings* Strings) { Fill(Strings, FImpl->ReadSection(Section)); }
+
+void TIniFile::ReadSections(TStrings* Strings) { Fill(Strings, FImpl->ReadSections()); }
+
+void TIniFile::ReadSectionValues(const std::string& Section, TStrings* Strings) {
+  Fill(Strings, FImpl->ReadSectionValues(Section));
+}
+
+void TIniFile::EraseSection(const std::string& Section) { FImpl->EraseSection(Section); }
+
+void TIniFile::DeleteKey(const std::string& Section, const std::string& Ident) { FImpl->DeleteKey(Section, Ident); }
+
+void TIniFile::UpdateFile() { FImpl->UpdateFile(); }
+
+void TIniFile::BeginUpdate() { FImpl->BeginUpdate(); }
+
+void TIniFile::EndUpdate() { FImpl->EndUpdate(); }

@@ -1,0 +1,116 @@
+// IniFiles: INI file stores — sections of "name=value" entries in a text file.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/vcl/Classes.h"
+
+// NOTE: generation 4 has the abstract TCustomIniFile with virtual calls; generation 3 has only
+// TIniFile, whose calls are its own and not virtual. ZOR_INI_ROOT names the class that declares
+// the calls, so both generations share one declaration below and one set of typed calls.
+#ifdef ZOR_GEN4
+#define ZOR_INI_ROOT TCustomIniFile
+#define ZOR_INI_VIRTUAL virtual
+#define ZOR_INI_ABSTRACT = 0
+#define ZOR_INI_OVERRIDE override
+#else
+#define ZOR_INI_ROOT TIniFile
+#define ZOR_INI_VIRTUAL
+#define ZOR_INI_ABSTRACT
+#define ZOR_INI_OVERRIDE
+#endif
+
+struct TIniFileImpl;
+
+// The calls every INI store offers: generation 4's TCustomIniFile, generation 3's TIniFile.
+class ZOR_INI_ROOT : public TObject {
+public:
+  static const TMetaClass& StaticClass();
+  const TMetaClass& ClassType() const override { return StaticClass(); }
+
+  // The store on FileName, as given; nothing is read or created until the first call.
+  explicit ZOR_INI_ROOT(const std::string& AFileName);
+  ~ZOR_INI_ROOT() override;
+  // The file name the store was created with.
+  const std::string& FileName() const { return FFileName; }
+
+  // The value of Ident in Section; Default when there is none.
+  ZOR_INI_VIRTUAL std::string ReadString(const std::string& Section, const std::string& Ident,
+                                         const std::string& Default) ZOR_INI_ABSTRACT;
+  // Stores Value as given; blanks around it and enclosing quotes are dropped when it is read.
+  ZOR_INI_VIRTUAL void WriteString(const std::string& Section, const std::string& Ident,
+                                   const std::string& Value) ZOR_INI_ABSTRACT;
+  // Decimal or hex ("0x1F", "$1F") text; Default when absent or empty. EConvertError naming
+  // the value, the section, the file and the text when it is not an integer.
+  ZOR_INI_VIRTUAL int ReadInteger(const std::string& Section, const std::string& Ident, int Default);
+  ZOR_INI_VIRTUAL void WriteInteger(const std::string& Section, const std::string& Ident, int Value);
+  // ReadInteger(...) != 0; raises as ReadInteger does.
+  ZOR_INI_VIRTUAL bool ReadBool(const std::string& Section, const std::string& Ident, bool Default);
+  // Writes "1" or "0".
+  ZOR_INI_VIRTUAL void WriteBool(const std::string& Section, const std::string& Ident, bool Value);
+  // Fills Strings with the names of Section, each once, in file order (cleared first).
+  ZOR_INI_VIRTUAL void ReadSection(const std::string& Section, TStrings* Strings) ZOR_INI_ABSTRACT;
+  // Fills Strings with the names of all sections, each once, in file order.
+  ZOR_INI_VIRTUAL void ReadSections(TStrings* Strings) ZOR_INI_ABSTRACT;
+  // Fills Strings with "name=value" for each name of Section, values as ReadString gives them.
+  ZOR_INI_VIRTUAL void ReadSectionValues(const std::string& Section, TStrings* Strings) ZOR_INI_ABSTRACT;
+  // Removes Section (every copy of it) with all its lines.
+  ZOR_INI_VIRTUAL void EraseSection(const std::string& Section) ZOR_INI_ABSTRACT;
+  // Removes Ident (every entry of that name) from Section.
+  ZOR_INI_VIRTUAL void DeleteKey(const std::string& Section, const std::string& Ident) ZOR_INI_ABSTRACT;
+  // True when Section holds at least one name.
+  bool SectionExists(const std::string& Section);
+  bool ValueExists(const std::string& Section, const std::string& Ident);
+  // Brings the file up to date with what was written.
+  ZOR_INI_VIRTUAL void UpdateFile();
+
+  // Update blocks (they nest): writes inside one are held and reach the file as one atomic
+  // step when the outermost block ends; reads inside one see the held writes. EndUpdate
+  // raises EIniFileException when that step fails, and then nothing held is written.
+  ZOR_INI_VIRTUAL void BeginUpdate();
+  ZOR_INI_VIRTUAL void EndUpdate();
+  // EndUpdate for paths that must not raise (destructors, unwinding): false on failure, with
+  // the message in AError when it is given.
+  bool TryEndUpdate(std::string* AError = nullptr) noexcept;
+
+private:
+  std::string FFileName;
+#ifdef ZOR_GEN3
+  std::unique_ptr<TIniFileImpl> FImpl;
+#endif
+};
+
+#ifdef ZOR_GEN4
+// The INI store on a real file (on Windows through the profile calls).
+class TIniFile : public TCustomIniFile {
+public:
+  static const TMetaClass& StaticClass();
+  const TMetaClass& ClassType() const override { return StaticClass(); }
+
+  explicit TIniFile(const std::string& AFileName);
+  ~TIniFile() override;
+  std::string ReadString(const std::string& Section, const std::string& Ident,
+                         const std::string& Default) override;
+  void WriteString(const std::string& Section, const std::string& Ident, const std::string& Value) override;
+  void ReadSection(const std::string& Section, TStrings* Strings) override;
+  void ReadSections(TStrings* Strings) override;
+  void ReadSectionValues(const std::string& Section, TStrings* Strings) override;
+  void EraseSection(const std::string& Section) override;
+  void DeleteKey(const std::string& Section, const std::string& Ident) override;
+  void UpdateFile() override;
+  void BeginUpdate() override;
+  void EndUpdate() override;
+
+private:
+  std::unique_ptr<TIniFileImpl> FImpl;
+};
+
+// A class reference: makes a store of the class it was taken from,
+// as CreateIniFile<TIniFile> makes a TIniFile. The caller owns the result.
+using TCustomIniFileClass = TCustomIniFile* (*)(const std::string& FileName);
+template <class T>
+TCustomIniFile* CreateIniFile(const std::string& FileName) {
+  return new T(FileName);
+}
+#endif

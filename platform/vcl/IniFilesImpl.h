@@ -1,0 +1,30 @@
+// IniFiles internals: the engine behind TIniFile, one per platform (IniFilesPosix.cpp,
+// IniFilesWin32.cpp).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/vcl/IniFiles.h"
+
+// The string calls of one INI file; TIniFile forwards to it, and the typed calls and the
+// string lists are handled above it, once for every platform.
+struct TIniFileImpl {
+  virtual ~TIniFileImpl() = default;
+  virtual std::string ReadString(const std::string& Section, const std::string& Ident,
+                                 const std::string& Default) = 0;
+  virtual void WriteString(const std::string& Section, const std::string& Ident, const std::string& Value) = 0;
+  virtual std::vector<std::string> ReadSection(const std::string& Section) = 0;
+  virtual std::vector<std::string> ReadSections() = 0;
+  // "name=value" for each name of Section.
+  virtual std::vector<std::string> ReadSectionValues(const std::string& Section) = 0;
+  virtual void EraseSection(const std::string& Section) = 0;
+  virtual void DeleteKey(const std::string& Section, const std::string& Ident) = 0;
+  virtual void UpdateFile() = 0;
+  virtual void BeginUpdate() = 0;
+  virtual void EndUpdate() = 0;
+};
+
+// The engine of this platform for FileName (as the caller gave it).
+std::unique_ptr<TIniFileImpl> NewIniFileImpl(const std::string& FileName);

@@ -1,0 +1,422 @@
+// Registry: TRegistry and TRegIniFile over the platform's registry backend.
+#include "platform/vcl/Registry.h"
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <vector>
+
+#include "platform/vcl/RegistryBackend.h"
+
+namespace {
+
+// A key path as OpenKey reads it: whether it counts from the root, and its parts joined by
+// single backslashes (empty parts dropped).
+struct TKeyPath {
+  bool Absolute = false;
+  std::string Rel;
+};
+
+TKeyPath ParseKeyPath(const std::string& Key) {
+  TKeyPath P;
+  P.Absolute = !Key.empty() && Key[0] == '\\';
+  size_t I = 0;
+  while (I < Key.size()) {
+    const size_t J = std::min(Key.find('\\', I), Key.size());
+    if (J > I) {
+      if (!P.Rel.empty()) P.Rel += '\\';
+      P.Rel.append(Key, I, J - I);
+    }
+    I = J + 1;
+  }
+  return P;
+}
+
+std::string JoinPath(const std::string& A, const std::string& B) {
+  if (A.empty()) return B;
+  if (B.empty()) return A;
+  return A + '\\' + B;
+}
+
+bool IsStringType(uint32_t T) { return T == rvString || T == rvExpandString; }
+
+TRegDataType DataTypeOf(uint32_t T) {
+  switch (T) {
+    case rvString: return rdString;
+    case rvExpandString: return rdExpandString;
+    case rvInteger: return rdInteger;
+    case rvBinary: return rdBinary;
+    default: return rdUnknown;
+  }
+}
+
+[[noreturn]] void InvalidType(const std::string& Name) {
+  throw ERegistryException("Invalid data type for '" + Name + "'");
+}
+
+std::string IntegerBytes(int Value) {
+  const auto U = static_cast<uint32_t>(Value);
+  std::string D(4, '\0');
+  for (int I = 0; I < 4; ++I) D[static_cast<size_t>(I)] = static_cast<char>((U >> (8 * I)) & 0xFF);
+  return D;
+}
+
+int IntegerOf(const std::string& D) {
+  uint32_t U = 0;
+  for (int I = 3; I >= 0; --I) U = (U << 8) | static_cast<unsigned char>(D[static_cast<size_t>(I)]);
+  return static_cast<int>(U);
+}
+
+std::string HexPairs(const std::string& D) {
+  static const char Digits[] = "0123456789ABCDEF";
+  std::string R;
+  R.reserve(D.size() * 2);
+  for (const char C : D) {
+    const auto B = static_cast<unsigned char>(C);
+    R += Digits[B >> 4];
+    R += Digits[B & 0x0F];
+  }
+  return R;
+}
+
+// Runs Fill on Strings inside one update block of the list, after clearing it.
+template <class F>
+void RefillList(TStrings* Strings, F Fill) {
+  if (!Strings) return;
+  Strings->BeginUpdate();
+  try {
+    Strings->Clear();
+    Fill();
+  } catch (...) {
+    Strings->EndUpdate();
+    throw;
+  }
+  Strings->EndUpdate();
+}
+
+}  // namespace
+
+// ============================================================ TRegistry
+
+ZOR_IMPLEMENT_CLASS(TRegistry, TObject) {}
+
+TRegistry::TRegistry() : FBackend(ZorRegistry::AcquireBackend()), FRootKey(HKEY_CURRENT_USER) {}
+
+TRegistry::~TRegistry() {
+  if (FUpdateCount > 0) {
+    FUpdateCount = 0;
+    try {
+      FBackend.EndUpdate();
+    } catch (...) {  // NOTE: a destructor cannot report it; the block was rolled back
+    }
+  }
+  CloseKey();
+  ZorRegistry::ReleaseBackend();
+}
+
+void TRegistry::SetRootKey(HKEY Value) {
+  if (Value == FRootKey) return;
+  CloseKey();
+  FRootKey = Value;
+}
+
+void TRegistry::ChangeKey(HKEY Key, const std::string& Path) {
+  CloseKey();
+  FCurrentKey = Key;
+  FCurrentPath = Path;
+}
+
+HKEY TRegistry::GetKey(const std::string& Key, bool Create, bool ReadOnly) {
+  const TKeyPath P = ParseKeyPath(Key);
+  const HKEY Base = (!P.Absolute && FCurrentKey) ? FCurrentKey : FRootKey;
+  return FBackend.OpenKey(Base, P.Rel, Create && !P.Rel.empty(), ReadOnly);
+}
+
+void TRegistry::FreeKey(HKEY Key) {
+  if (Key) FBackend.CloseKey(Key);
+}
+
+bool TRegistry::OpenKey(const std::string& Key, bool CanCreate) {
+  const HKEY K = GetKey(Key, CanCreate, false);
+  if (!K) return false;
+  const TKeyPath P = ParseKeyPath(Key);
+  ChangeKey(K, (!P.Absolute && FCurrentKey) ? JoinPath(FCurrentPath, P.Rel) : P.Rel);
+  return true;
+}
+
+bool TRegistry::OpenKeyReadOnly(const std::string& Key) {
+  const HKEY K = GetKey(Key, false, true);
+  if (!K) return false;
+  const TKeyPath P = ParseKeyPath(Key);
+  ChangeKey(K, (!P.Absolute && FCurrentKey) ? JoinPath(FCurrentPath, P.Rel) : P.Rel);
+  return true;
+}
+
+void TRegistry::CloseKey() {
+  FreeKey(FCurrentKey);
+  FCurrentKey = nullptr;
+  FCurrentPath.clear();
+}
+
+bool TRegistry::CreateKey(const std::string& Key) {
+  const HKEY K = GetKey(Key, true, false);
+  if (!K) throw ERegistryException("Failed to create key " + Key);
+  FreeKey(K);
+  return true;
+}
+
+bool TRegistry::DeleteKey(const std::string& Key) {
+  const TKeyPath P = ParseKeyPath(Key);
+  if (P.Rel.empty()) return false;  // NOTE: never the base key itself
+  const HKEY Base = (!P.Absolute && FCurrentKey) ? FCurrentKey : FRootKey;
+  return FBackend.DeleteKey(Base, P.Rel);
+}
+
+bool TRegistry::KeyExists(const std::string& Key) {
+  const HKEY K = GetKey(Key, false, true);
+  FreeKey(K);
+  return K != nullptr;
+}
+
+bool TRegistry::QueryRaw(const std::string& Name, uint32_t& RegType, std::string* Data) {
+  return FCurrentKey && FBackend.QueryValue(FCurrentKey, Name, RegType, Data);
+}
+
+void TRegistry::PutRaw(const std::string& Name, uint32_t RegType, const std::string& Data) {
+  if (!FCurrentKey || !FBackend.SetValue(FCurrentKey, Name, RegType, Data))
+    throw ERegistryException("Failed to set data for '" + Name + "'");
+}
+
+bool TRegistry::ValueExists(const std::string& Name) {
+  uint32_t T = 0;
+  return QueryRaw(Name, T, nullptr);
+}
+
+bool TRegistry::DeleteValue(const std::string& Name) {
+  return FCurrentKey && FBackend.DeleteValue(FCurrentKey, Name);
+}
+
+bool TRegistry::HasSubKeys() { return FCurrentKey && FBackend.HasSubKeys(FCurrentKey); }
+
+void TRegistry::FillNames(TStrings* Strings, bool Keys) {
+  RefillList(Strings, [&] {
+    std::vector<std::string> Names;
+    if (FCurrentKey) {
+      if (Keys) FBackend.KeyNames(FCurrentKey, Names);
+      else FBackend.ValueNames(FCurrentKey, Names);
+    }
+    if (Keys)
+      std::stable_sort(Names.begin(), Names.end(),
+                       [](const std::string& A, const std::string& B) { return CompareText(A, B) < 0; });
+    for (const std::string& N : Names) Strings->Add(N);
+  });
+}
+
+void TRegistry::GetKeyNames(TStrings* Strings) { FillNames(Strings, true); }
+void TRegistry::GetValueNames(TStrings* Strings) { FillNames(Strings, false); }
+
+bool TRegistry::GetDataInfo(const std::string& ValueName, TRegDataInfo& Value) {
+  uint32_t T = 0;
+  std::string D;
+  if (!QueryRaw(ValueName, T, &D)) {
+    Value = TRegDataInfo{};
+    return false;
+  }
+  Value.RegData = DataTypeOf(T);
+  Value.DataSize = static_cast<int>(D.size()) + (IsStringType(T) ? 1 : 0);
+  return true;
+}
+
+TRegDataType TRegistry::GetDataType(const std::string& ValueName) {
+  TRegDataInfo Info;
+  GetDataInfo(ValueName, Info);
+  return Info.RegData;
+}
+
+int TRegistry::GetDataSize(const std::string& ValueName) {
+  TRegDataInfo Info;
+  return GetDataInfo(ValueName, Info) ? Info.DataSize : -1;
+}
+
+std::string TRegistry::ReadString(const std::string& Name) {
+  uint32_t T = 0;
+  std::string D;
+  if (!QueryRaw(Name, T, &D)) return {};
+  if (!IsStringType(T)) InvalidType(Name);
+  const size_t Nul = D.find('\0');
+  if (Nul != std::string::npos) D.resize(Nul);
+  return D;
+}
+
+void TRegistry::WriteString(const std::string& Name, const std::string& Value) { PutRaw(Name, rvString, Value); }
+
+void TRegistry::WriteExpandString(const std::string& Name, const std::string& Value) {
+  PutRaw(Name, rvExpandString, Value);
+}
+
+int TRegistry::ReadInteger(const std::string& Name) {
+  uint32_t T = 0;
+  std::string D;
+  if (!QueryRaw(Name, T, &D)) throw ERegistryException("Failed to get data for '" + Name + "'");
+  if (T != rvInteger || D.size() != 4) InvalidType(Name);
+  return IntegerOf(D);
+}
+
+void TRegistry::WriteInteger(const std::string& Name, int Value) { PutRaw(Name, rvInteger, IntegerBytes(Value)); }
+
+bool TRegistry::ReadBool(const std::string& Name) { return ReadInteger(Name) != 0; }
+
+void TRegistry::WriteBool(const std::string& Name, bool Value) { WriteInteger(Name, Value ? 1 : 0); }
+
+int TRegistry::ReadBinaryData(const std::string& Name, void* Buffer, int BufSize) {
+  uint32_t T = 0;
+  std::string D;
+  if (!QueryRaw(Name, T, &D)) return 0;
+  if (IsStringType(T) || T == rvInteger || D.size() > static_cast<size_t>(std::max(BufSize, 0)))
+    InvalidType(Name);
+  if (!D.empty()) std::memcpy(Buffer, D.data(), D.size());
+  return static_cast<int>(D.size());
+}
+
+void TRegistry::WriteBinaryData(const std::string& Name, const void* Buffer, int BufSize) {
+  if (BufSize < 0 || (BufSize > 0 && !Buffer)) throw ERegistryException("Failed to set data for '" + Name + "'");
+  PutRaw(Name, rvBinary, BufSize ? std::string(static_cast<const char*>(Buffer), static_cast<size_t>(BufSize)) : "");
+}
+
+bool TRegistry::ReadRawData(const std::string& Name, uint32_t& RegType, std::string& Data) {
+  return QueryRaw(Name, RegType, &Data);
+}
+
+void TRegistry::WriteRawData(const std::string& Name, uint32_t RegType, const std::string& Data) {
+  PutRaw(Name, RegType, Data);
+}
+
+void TRegistry::BeginUpdate() {
+  if (FUpdateCount > 0) {
+    ++FUpdateCount;
+    return;
+  }
+  FBackend.BeginUpdate();
+  FUpdateCount = 1;
+  FUncaughtAtBegin = std::uncaught_exceptions();
+}
+
+void TRegistry::EndUpdate() {
+  if (FUpdateCount == 0 || --FUpdateCount > 0) return;
+  if (std::uncaught_exceptions() <= FUncaughtAtBegin) {
+    FBackend.EndUpdate();
+    return;
+  }
+  try {
+    FBackend.EndUpdate();
+  } catch (...) {  // NOTE: the exception in flight already reports the failure
+  }
+}
+
+// ============================================================ TRegIniFile
+
+ZOR_IMPLEMENT_CLASS(TRegIniFile, TRegistry) {}
+
+// The section's key made current for the length of one call, the former key restored after.
+class TRegIniFile::TSection {
+public:
+  TSection(TRegIniFile& AOwner, const std::string& Section, bool Create) : FOwner(AOwner), FOld(AOwner.CurrentKey()) {
+    if (Section.empty()) {
+      FKey = FOld;
+      return;
+    }
+    FKey = AOwner.GetKey(Section, Create, false);
+    if (!FKey && Create) throw ERegistryException("Failed to create key " + Section);
+    if (FKey) AOwner.SetCurrentKey(FKey);
+  }
+  ~TSection() {
+    if (FKey == FOld) return;
+    FOwner.SetCurrentKey(FOld);
+    FOwner.FreeKey(FKey);
+  }
+  TSection(const TSection&) = delete;
+  TSection& operator=(const TSection&) = delete;
+  explicit operator bool() const { return FKey != nullptr; }
+
+private:
+  TRegIniFile& FOwner;
+  HKEY FOld;
+  HKEY FKey = nullptr;
+};
+
+TRegIniFile::TRegIniFile(const std::string& FileName) : FFileName(FileName) { OpenKey(FileName, true); }
+
+std::string TRegIniFile::SectionPath(const std::string& Section) const {
+  if (!Section.empty() && Section[0] == '\\') return ParseKeyPath(Section).Rel;
+  return JoinPath(CurrentPath(), ParseKeyPath(Section).Rel);
+}
+
+std::string TRegIniFile::ReadString(const std::string& Section, const std::string& Ident, const std::string& Default) {
+  TSection S(*this, Section, false);
+  if (!S || !ValueExists(Ident)) return Default;
+  return TRegistry::ReadString(Ident);
+}
+
+void TRegIniFile::WriteString(const std::string& Section, const std::string& Ident, const std::string& Value) {
+  TSection S(*this, Section, true);
+  TRegistry::WriteString(Ident, Value);
+}
+
+int TRegIniFile::ReadInteger(const std::string& Section, const std::string& Ident, int Default) {
+  TSection S(*this, Section, false);
+  if (!S || !ValueExists(Ident)) return Default;
+  const TRegDataType T = GetDataType(Ident);
+  if (T != rdString && T != rdExpandString) return TRegistry::ReadInteger(Ident);
+  const std::string Text = TRegistry::ReadString(Ident);
+  int32_t V = 0;
+  if (!TryStrToInt(Text, V))
+    throw EConvertError("'" + Text + "' is not a valid integer value for '" + Ident + "' in key '" +
+                        SectionPath(Section) + "'");
+  return V;
+}
+
+void TRegIniFile::WriteInteger(const std::string& Section, const std::string& Ident, int Value) {
+  WriteString(Section, Ident, IntToStr(Value));
+}
+
+bool TRegIniFile::ReadBool(const std::string& Section, const std::string& Ident, bool Default) {
+  return ReadInteger(Section, Ident, Default ? 1 : 0) != 0;
+}
+
+void TRegIniFile::WriteBool(const std::string& Section, const std::string& Ident, bool Value) {
+  WriteString(Section, Ident, Value ? "1" : "0");
+}
+
+void TRegIniFile::ReadSection(const std::string& Section, TStrings* Strings) {
+  TSection S(*this, Section, false);
+  if (S) GetValueNames(Strings);
+  else RefillList(Strings, [] {});
+}
+
+void TRegIniFile::ReadSections(TStrings* Strings) { GetKeyNames(Strings); }
+
+void TRegIniFile::ReadSectionValues(const std::string& Section, TStrings* Strings) {
+  TSection S(*this, Section, false);
+  TStringList Names;
+  if (S) GetValueNames(&Names);
+  RefillList(Strings, [&] {
+    for (int I = 0; I < Names.Count(); ++I) {
+      const std::string Name = Names.Strings(I);
+      uint32_t T = 0;
+      std::string D;
+      if (!ReadRawData(Name, T, D)) continue;  // deleted meanwhile
+      std::string Shown;
+      if (IsStringType(T)) Shown = D.substr(0, D.find('\0'));
+      else if (T == rvInteger && D.size() == 4) Shown = IntToStr(IntegerOf(D));
+      else Shown = HexPairs(D);
+      Strings->Add(Name + '=' + Shown);
+    }
+  });
+}
+
+void TRegIniFile::EraseSection(const std::string& Section) { TRegistry::DeleteKey(Section); }
+
+void TRegIniFile::DeleteKey(const std::string& Section, const std::string& Ident) {
+  TSection S(*this, Section, false);
+  if (S) DeleteValue(Ident);
+}

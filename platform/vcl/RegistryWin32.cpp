@@ -1,0 +1,129 @@
+// RegistryWin32: the registry backend on Windows — the real registry through its API.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/vcl/RegistryBackend.h"
+
+namespace ZorRegistry {
+namespace {
+
+bool IsStringType(DWORD T) { return T == REG_SZ || T == REG_EXPAND_SZ; }
+
+bool IsPredefined(HKEY Key) {
+  return Key == HKEY_CLASSES_ROOT || Key == HKEY_CURRENT_USER || Key == HKEY_LOCAL_MACHINE || Key == HKEY_USERS ||
+         Key == HKEY_CURRENT_CONFIG;
+}
+
+class TWin32Backend final : public TBackend {
+public:
+  HKEY OpenKey(HKEY Base, const std::string& Path, bool Create, bool ReadOnly) override {
+    const REGSAM Access = ReadOnly ? KEY_READ : (KEY_READ | KEY_WRITE);
+    HKEY Key = nullptr;
+    const LONG Rc = Create ? RegCreateKeyExA(Base, Path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, Access,
+                                             nullptr, &Key, nullptr)
+                           : RegOpenKeyExA(Base, Path.c_str(), 0, Access, &Key);
+    return Rc == ERROR_SUCCESS ? Key : nullptr;
+  }
+
+  void CloseKey(HKEY Key) override {
+    if (Key && !IsPredefined(Key)) RegCloseKey(Key);
+  }
+
+  // NOTE: the API deletes only keys without subkeys, so the tree goes depth first.
+  bool DeleteKey(HKEY Base, const std::string& Path) override {
+    HKEY Key = OpenKey(Base, Path, false, false);
+    if (!Key) return false;
+    std::vector<std::string> Names;
+    KeyNames(Key, Names);
+    for (const std::string& N : Names) DeleteKey(Key, N);
+    CloseKey(Key);
+    return RegDeleteKeyA(Base, Path.c_str()) == ERROR_SUCCESS;
+  }
+
+  bool HasSubKeys(HKEY Key) override {
+    DWORD SubKeys = 0;
+    return RegQueryInfoKeyA(Key, nullptr, nullptr, nullptr, &SubKeys, nullptr, nullptr, nullptr, nullptr, nullptr,
+                            nullptr, nullptr) == ERROR_SUCCESS &&
+           SubKeys > 0;
+  }
+
+  bool KeyNames(HKEY Key, std::vector<std::string>& Names) override {
+    DWORD Count = 0, MaxLen = 0;
+    if (RegQueryInfoKeyA(Key, nullptr, nullptr, nullptr, &Count, &MaxLen, nullptr, nullptr, nullptr, nullptr, nullptr,
+                         nullptr) != ERROR_SUCCESS)
+      return false;
+    std::string Buf(MaxLen + 1, '\0');
+    for (DWORD I = 0; I < Count; ++I) {
+      DWORD Len = static_cast<DWORD>(Buf.size());
+      if (RegEnumKeyExA(Key, I, Buf.data(), &Len, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS)
+        Names.emplace_back(Buf.data(), Len);
+    }
+    return true;
+  }
+
+  bool ValueNames(HKEY Key, std::vector<std::string>& Names) override {
+    DWORD Count = 0, MaxLen = 0;
+    if (RegQueryInfoKeyA(Key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &Count, &MaxLen, nullptr, nullptr,
+                         nullptr) != ERROR_SUCCESS)
+      return false;
+    std::string Buf(MaxLen + 1, '\0');
+    for (DWORD I = 0; I < Count; ++I) {
+      DWORD Len = static_cast<DWORD>(Buf.size());
+      if (RegEnumValueA(Key, I, Buf.data(), &Len, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS)
+        Names.emplace_back(Buf.data(), Len);
+    }
+    return true;
+  }
+
+  bool QueryValue(HKEY Key, const std::string& Name, uint32_t& Type, std::string* Data) override {
+    for (;;) {  // the value may grow between the size query and the read
+      DWORD T = 0, Size = 0;
+      if (RegQueryValueExA(Key, Name.c_str(), nullptr, &T, nullptr, &Size) != ERROR_SUCCESS) return false;
+      Type = T;
+      if (!Data) return true;
+      std::string Buf(Size, '\0');
+      const LONG Rc = RegQueryValueExA(Key, Name.c_str(), nullptr, &T, reinterpret_cast<BYTE*>(Buf.data()), &Size);
+      if (Rc == ERROR_MORE_DATA) continue;
+      if (Rc != ERROR_SUCCESS) return false;
+      Buf.resize(Size);
+      if (IsStringType(T) && !Buf.empty() && Buf.back() == '\0') Buf.pop_back();
+      Type = T;
+      *Data = std::move(Buf);
+      return true;
+    }
+  }
+
+  bool SetValue(HKEY Key, const std::string& Name, uint32_t Type, const std::string& Data) override {
+    std::string Bytes = Data;
+    if (IsStringType(Type)) Bytes += '\0';
+    return RegSetValueExA(Key, Name.c_str(), 0, Type, reinterpret_cast<const BYTE*>(Bytes.data()),
+                          static_cast<DWORD>(Bytes.size())) == ERROR_SUCCESS;
+  }
+
+  bool DeleteValue(HKEY Key, const std::string& Name) override {
+    return RegDeleteValueA(Key, Name.c_str()) == ERROR_SUCCESS;
+  }
+
+  // NOTE: the plain registry API has no transactions; each write is atomic on its own.
+  void BeginUpdate() override {}
+  void EndUpdate() override {}
+};
+
+}  // namespace
+
+TBackend& AcquireBackend() {
+  static TWin32Backend Backend;
+  return Backend;
+}
+
+void ReleaseBackend() {}
+
+}  // namespace ZorRegistry

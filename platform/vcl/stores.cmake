@@ -1,0 +1,20 @@
+# The stores: registry and INI files.
+zor_object_library(zor_stores)
+target_link_libraries(zor_stores PUBLIC SQLite::SQLite3)
+
+# --- registry (sources added below by the registry's owner)
+target_sources(zor_stores PRIVATE ${CMAKE_CURRENT_LIST_DIR}/Registry.cpp)
+if(WIN32)
+  target_sources(zor_stores PRIVATE ${CMAKE_CURRENT_LIST_DIR}/RegistryWin32.cpp)
+  target_link_libraries(zor_stores PUBLIC advapi32)
+else()
+  target_sources(zor_stores PRIVATE ${CMAKE_CURRENT_LIST_DIR}/RegistryPosix.cpp)
+endif()
+
+# --- INI files (sources added below by the INI files' owner)
+target_sources(zor_stores PRIVATE ${CMAKE_CURRENT_LIST_DIR}/IniFiles.cpp)
+if(WIN32)
+  target_sources(zor_stores PRIVATE ${CMAKE_CURRENT_LIST_DIR}/IniFilesWin32.cpp)
+else()
+  target_sources(zor_stores PRIVATE ${CMAKE_CURRENT_LIST_DIR}/IniFilesPosix.cpp)
+endif()

@@ -1,0 +1,187 @@
+// ZorRegCo: TZorRegComp, the component that keeps the state of a form's components between runs.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/vcl/Classes.h"
+
+class TCustomForm;
+class TRegIniFile;
+struct TZorNameIndex;
+#ifdef ZOR_GEN4
+class TCustomIniFile;
+// The INI store as the component holds it: the class whose virtual calls it makes.
+using TZorIniStore = TCustomIniFile;
+#else
+class TIniFile;
+using TZorIniStore = TIniFile;
+#endif
+
+// Where the component keeps its values.
+enum TZorRegType : uint8_t { rtRegistry, rtIniFile };
+ZOR_DECLARE_ENUM(TZorRegType);
+
+// The folder put in front of the INI file's name.
+enum TZorFilePath : uint8_t { fpNone, fpExePath, fpWindowsPath, fpTempPath };
+ZOR_DECLARE_ENUM(TZorFilePath);
+
+// The component list: names of the owner form's components (or of the form itself); each
+// object slot holds the component the last binding pass found under that name, or nullptr.
+// A class of its own so that the IDE can give it a property editor.
+class TZorCompList : public TStringList {
+  ZOR_CLASS(TZorCompList)
+  TZorCompList() = default;
+};
+
+// The text of one list value while one call builds or takes it apart: fields separated by
+// commas, a comma inside a field written "\," and a backslash "\\". Reads take fields from
+// the front; a cursor makes reading n fields cost the text's length once.
+class TZorListText {
+public:
+  TZorListText() = default;
+  explicit TZorListText(std::string AText) : FText(std::move(AText)) {}
+
+  // Empties the text (before a list is built).
+  void Clear();
+  // Makes AText the text to read from (before a list is taken apart).
+  void Assign(std::string AText);
+  // What is left of the text: the whole list after appending, the unread rest after reads.
+  std::string_view Text() const { return std::string_view(FText).substr(FPos); }
+  bool Empty() const { return FPos >= FText.size(); }
+
+  // Appends one text item; AFirst (true for the item at index 0 only) leaves out the comma.
+  void AppendListText(std::string_view AItem, bool AFirst);
+  // Appends one integer, with a comma before it unless the text is empty.
+  void AppendListInteger(int32_t AItem);
+  // Takes the next field off the front; ADefault only when the text is already empty.
+  // Raises Exception "Badly formatted ZorRegIni string" on a trailing backslash.
+  std::string NextListField(const std::string& ADefault);
+  // Takes the next field as an integer (StrToInt); ADefault when the text is empty. A field
+  // that is no integer, an empty one included, raises EConvertError.
+  int32_t NextListInteger(int32_t ADefault);
+
+private:
+  void Compact();
+  std::string FText;
+  size_t FPos = 0;
+};
+
+// The persistence component. Dropped on a form, it restores the listed components (and the
+// form itself) from the registry or an INI file when the form has been read, and writes them
+// back whenever the application calls Save.
+class TZorRegComp : public TComponent {
+  ZOR_CLASS(TZorRegComp)
+  // Joins AOwner, which must be a form: any other owner (nullptr included) raises Exception
+  // "Owner must be a form".
+  explicit TZorRegComp(TComponent* AOwner);
+  ~TZorRegComp() override;
+
+  // Restores every listed component from the store, then fires OnLoad.
+  void Load();
+  // Writes every listed component to the store as one commit, then fires OnSave.
+  void Save();
+  // Replaces the text of each bound entry by its component's present name (follows renames).
+  void UpdateList();
+
+  // After the form has been read: binds the list and, at run time, opens the store and loads.
+  void Loaded() override;
+  // Drops the list's entries of a component that is going away.
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+  // Whether the state of AComponent's class can be kept.
+  virtual bool AllowComponent(TComponent* AComponent);
+
+  // ---- typed values in the component's own Section of the store
+  std::string ReadString(const std::string& AName, const std::string& ADefault);
+  void WriteString(const std::string& AName, const std::string& AValue);
+  int32_t ReadInteger(const std::string& AName, int32_t ADefault);
+  void WriteInteger(const std::string& AName, int32_t AValue);
+  bool ReadBool(const std::string& AName, bool ADefault);
+  void WriteBool(const std::string& AName, bool AValue);
+  // Every section of the store, not only the component's own.
+  void ReadSections(TStrings* AStrings);
+  // The name=value entries of the component's own section.
+  void ReadSectionValues(TStrings* AStrings);
+  // Removes the component's own section with all its values.
+  void EraseSection();
+  // Binary data (registry only): gives the number of bytes read, 0 when nothing is stored.
+  int32_t ReadBinaryData(const std::string& AName, void* ABuffer, int32_t ABufSize);
+  void WriteBinaryData(const std::string& AName, const void* ABuffer, int32_t ABufSize);
+
+  // ---- published properties
+  bool Autoload() const { return FAutoload; }
+  void SetAutoload(bool AValue) { FAutoload = AValue; }
+  using TComponent::Components;
+  TZorCompList* Components() const { return FComponents.get(); }
+  // Copies the texts of AValue; the entries are bound afresh by name.
+  void SetList(TStrings* AValue);
+  bool Enabled() const { return FEnabled; }
+  // A change closes the store; switching on does not open it again.
+  void SetEnabled(bool AValue);
+  const std::string& Filename() const { return FFilename; }
+  void SetFilename(const std::string& AValue);
+  TZorFilePath FilePath() const { return FFilePath; }
+  void SetFilePath(TZorFilePath AValue);
+  const std::string& RegName() const { return FRegName; }
+  void SetRegName(const std::string& AValue);
+  TZorRegType RegType() const { return FRegType; }
+  void SetRegType(TZorRegType AValue);
+  const std::string& Section() const { return FSection; }
+  void SetSection(const std::string& AValue) { FSection = AValue; }
+  TNotifyEvent OnLoad;
+  TNotifyEvent OnSave;
+
+  // ---- the store
+  // The open registry store, or nullptr.
+  TRegIniFile* RegIniFile() const { return FRegIniFile.get(); }
+  // The open INI store, or nullptr.
+  TZorIniStore* IniFile() const { return FIniFile.get(); }
+  // The INI file the present settings name: the FilePath folder, then Filename.
+  std::string IniFileName() const;
+  // The size of the transfer buffer through which a database grid's columns pass.
+  static constexpr int32_t MaxColumnData = 10240;
+
+protected:
+  // Reads AComponent's state from the store and applies it; a class outside the table is
+  // left alone.
+  virtual void LoadComponent(TComponent* AComponent);
+  // Writes AComponent's state to the store.
+  virtual void SaveComponent(TComponent* AComponent);
+
+  // Closes the store and opens one from the present settings (never in the form designer).
+  void OpenIni();
+  void CloseIni();
+  // Raises Exception "TZorRegComp: Registry not enabled" when Enabled is off.
+  void CheckEnabled() const;
+
+private:
+  friend class TZorStoreBlock;
+  void ListChanged(TObject* Sender);
+  void SetObjects();
+  [[noreturn]] void NotEnabled() const;
+  // Before a store access: CheckEnabled, then open the store if none of the present kind is.
+  void NeedStore();
+  // The owner that Load and Save look names up in; raises when the component has none.
+  TComponent* NeedOwner() const;
+  // The component ARoot owns under AName, as FindComponent gives it, found in an index of the
+  // owner's names while ARoot is the owner (the owner's changes reach Notification).
+  TComponent* FindOwned(TComponent* ARoot, const std::string& AName);
+
+  TCustomForm* FOwnerForm = nullptr;
+  bool FAutoload = true;
+  bool FEnabled = true;
+  TZorRegType FRegType = rtRegistry;
+  std::string FRegName;
+  std::string FSection;
+  std::string FFilename;
+  TZorFilePath FFilePath = fpNone;
+  std::unique_ptr<TZorCompList> FComponents;
+  bool FUpdatingList = false;
+  std::unique_ptr<TRegIniFile> FRegIniFile;
+  std::unique_ptr<TZorIniStore> FIniFile;
+  int FBlockDepth = 0;  // open update blocks on the present store (Save, Load)
+  std::unique_ptr<TZorNameIndex> FNames;
+};

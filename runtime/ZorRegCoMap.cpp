@@ -1,0 +1,417 @@
+// ZorRegCo: which classes TZorRegComp keeps, and the values that hold each one's state.
+#include <cstring>
+#include <vector>
+
+#include "platform/vcl/CheckLst.h"
+#include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/ComCtrlsViews.h"
+#include "platform/vcl/DBGrids.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/Grids.h"
+#include "platform/vcl/StdCtrls.h"
+#include "runtime/ZorRegCo.h"
+#include "runtime/ZorRegCoImpl.h"
+
+// Access classes: they widen access to members their classes may keep protected, and add
+// nothing. NOTE: the members are reached through pointers to members taken in them, which
+// apply to the real object; casting the object to an access class would be undefined.
+class TMyCustomGrid : public TCustomGrid {
+public:
+  using TCustomGrid::ColWidths;
+  using TCustomGrid::RowHeights;
+  using TCustomGrid::SetColWidths;
+  using TCustomGrid::SetRowHeights;
+};
+class TMyCustomListView : public TCustomListView {
+public:
+  using TCustomListView::Items;
+  using TCustomListView::ReadOnly;
+};
+class TMyCustomTreeView : public TCustomTreeView {
+public:
+  using TCustomTreeView::Items;
+  using TCustomTreeView::ReadOnly;
+};
+class TMyCustomDBGrid : public TCustomDBGrid {
+public:
+  using TCustomDBGrid::Columns;
+};
+#ifdef ZOR_GEN4
+class TMyCommonCalendar : public TCommonCalendar {
+public:
+  using TCommonCalendar::Date;
+  using TCommonCalendar::DateTime;
+  using TCommonCalendar::SetDateTime;
+};
+#endif
+
+namespace {
+
+template <class T>
+T* Access(TComponent* AComponent) {
+  return static_cast<T*>(AComponent);
+}
+
+std::string ValueName(const TComponent* AComponent, const char* ASuffix) {
+  return AComponent->Name() + ASuffix;
+}
+
+// ------------------------------------------------------------------ list values
+
+// Writes one list: AItem(i) for each index, texts or integers, under AName.
+template <class F>
+void SaveTexts(TZorRegComp& R, const std::string& AName, int ACount, F AItem) {
+  TZorListText List;
+  for (int I = 0; I < ACount; ++I) List.AppendListText(AItem(I), I == 0);
+  R.WriteString(AName, std::string(List.Text()));
+}
+
+template <class F>
+void SaveIntegers(TZorRegComp& R, const std::string& AName, int ACount, F AItem) {
+  TZorListText List;
+  for (int I = 0; I < ACount; ++I) List.AppendListInteger(AItem(I));
+  R.WriteString(AName, std::string(List.Text()));
+}
+
+// Reads one list under AName and hands each of the first ACount fields to ASet, with the
+// item's present value as the default for fields the stored list lacks.
+template <class G, class S>
+void LoadTexts(TZorRegComp& R, const std::string& AName, int ACount, G AGet, S ASet) {
+  TZorListText List(R.ReadString(AName, ""));
+  for (int I = 0; I < ACount; ++I) ASet(I, List.NextListField(AGet(I)));
+}
+
+template <class G, class S>
+void LoadIntegers(TZorRegComp& R, const std::string& AName, int ACount, G AGet, S ASet) {
+  TZorListText List(R.ReadString(AName, ""));
+  for (int I = 0; I < ACount; ++I) ASet(I, List.NextListInteger(AGet(I)));
+}
+
+// ------------------------------------------------------------------ scroll positions
+
+void SaveScrollPositions(TZorRegComp& R, TScrollingWinControl* C) {
+  R.WriteInteger(ValueName(C, ".VertPosition"), C->VertScrollBar()->Position());
+  R.WriteInteger(ValueName(C, ".HorzPosition"), C->HorzScrollBar()->Position());
+}
+
+void LoadScrollPositions(TZorRegComp& R, TScrollingWinControl* C) {
+  TControlScrollBar* V = C->VertScrollBar();
+  V->SetPosition(R.ReadInteger(ValueName(C, ".VertPosition"), V->Position()));
+  TControlScrollBar* H = C->HorzScrollBar();
+  H->SetPosition(R.ReadInteger(ValueName(C, ".HorzPosition"), H->Position()));
+}
+
+// ------------------------------------------------------------------ the classes
+
+void SaveForm(TZorRegComp& R, TComponent* A) {
+  auto* F = Access<TCustomForm>(A);
+  R.WriteInteger(ValueName(F, ".Left"), F->Left());
+  R.WriteInteger(ValueName(F, ".Top"), F->Top());
+  R.WriteInteger(ValueName(F, ".Width"), F->Width());
+  R.WriteInteger(ValueName(F, ".Height"), F->Height());
+  SaveScrollPositions(R, F);
+}
+
+void LoadForm(TZorRegComp& R, TComponent* A) {
+  auto* F = Access<TCustomForm>(A);
+  const int W = R.ReadInteger(ValueName(F, ".Width"), F->Width());
+  const int H = R.ReadInteger(ValueName(F, ".Height"), F->Height());
+  const int T = R.ReadInteger(ValueName(F, ".Top"), F->Top());
+  const int L = R.ReadInteger(ValueName(F, ".Left"), F->Left());
+  // NOTE: one SetBounds, so the form moves and resizes once.
+  F->SetBounds(L, T, W, H);
+  LoadScrollPositions(R, F);
+}
+
+void SaveChecked(TZorRegComp& R, TComponent* A) {
+  auto* B = Access<TButtonControl>(A);
+  R.WriteBool(B->Name(), B->GetChecked());
+}
+
+void LoadChecked(TZorRegComp& R, TComponent* A) {
+  auto* B = Access<TButtonControl>(A);
+  B->SetChecked(R.ReadBool(B->Name(), B->GetChecked()));
+}
+
+void SaveRadioGroup(TZorRegComp& R, TComponent* A) {
+  auto* G = Access<TRadioGroup>(A);
+  R.WriteInteger(G->Name(), G->ItemIndex());
+}
+
+void LoadRadioGroup(TZorRegComp& R, TComponent* A) {
+  auto* G = Access<TRadioGroup>(A);
+  G->SetItemIndex(R.ReadInteger(G->Name(), G->ItemIndex()));
+}
+
+// A panel keeps the one size its alignment leaves to the user, or none.
+const char* PanelSuffix(const TCustomPanel* P) {
+  switch (P->Align()) {
+    case alNone:
+    case alLeft:
+      return ".Width";
+    case alTop:
+      return ".Height";
+    default:
+      return nullptr;
+  }
+}
+
+void SavePanel(TZorRegComp& R, TComponent* A) {
+  auto* P = Access<TCustomPanel>(A);
+  const char* Suffix = PanelSuffix(P);
+  if (!Suffix) return;
+  const bool Wide = std::strcmp(Suffix, ".Width") == 0;
+  R.WriteInteger(ValueName(P, Suffix), Wide ? P->Width() : P->Height());
+}
+
+void LoadPanel(TZorRegComp& R, TComponent* A) {
+  auto* P = Access<TCustomPanel>(A);
+  const char* Suffix = PanelSuffix(P);
+  if (!Suffix) return;
+  if (std::strcmp(Suffix, ".Width") == 0) P->SetWidth(R.ReadInteger(ValueName(P, Suffix), P->Width()));
+  else P->SetHeight(R.ReadInteger(ValueName(P, Suffix), P->Height()));
+}
+
+void SaveText(TZorRegComp& R, TComponent* A) {
+  auto* C = Access<TControl>(A);
+  R.WriteString(C->Name(), C->GetText());
+}
+
+void LoadText(TZorRegComp& R, TComponent* A) {
+  auto* C = Access<TControl>(A);
+  C->SetText(R.ReadString(C->Name(), C->GetText()));
+}
+
+void SaveScrollBar(TZorRegComp& R, TComponent* A) {
+  auto* S = Access<TScrollBar>(A);
+  R.WriteInteger(ValueName(S, ".Position"), S->Position());
+}
+
+void LoadScrollBar(TZorRegComp& R, TComponent* A) {
+  auto* S = Access<TScrollBar>(A);
+  S->SetPosition(R.ReadInteger(ValueName(S, ".Position"), S->Position()));
+}
+
+void SaveDBGrid(TZorRegComp& R, TComponent* A) {
+  auto* G = Access<TCustomDBGrid>(A);
+  TMemoryStream Stream;
+  (G->*&TMyCustomDBGrid::Columns)()->SaveToStream(Stream);
+  const int64_t Size = Stream.Size();
+  // NOTE: more than the transfer buffer could not be read back by Load: refuse it whole.
+  if (Size > TZorRegComp::MaxColumnData)
+    throw Exception("TZorRegComp: The columns of " + G->Name() + " take more than " +
+                    IntToStr(TZorRegComp::MaxColumnData) + " bytes");
+  std::vector<uint8_t> Buffer(TZorRegComp::MaxColumnData);
+  Stream.SetPosition(0);
+  Stream.ReadBuffer(Buffer.data(), Size);
+  R.WriteBinaryData(G->Name(), Buffer.data(), static_cast<int32_t>(Size));
+}
+
+void LoadDBGrid(TZorRegComp& R, TComponent* A) {
+  auto* G = Access<TCustomDBGrid>(A);
+  std::vector<uint8_t> Buffer(TZorRegComp::MaxColumnData);
+  const int32_t Count = R.ReadBinaryData(G->Name(), Buffer.data(), TZorRegComp::MaxColumnData);
+  if (Count <= 0) return;
+  TMemoryStream Stream;
+  Stream.WriteBuffer(Buffer.data(), std::min<int32_t>(Count, TZorRegComp::MaxColumnData));
+  Stream.SetPosition(0);
+  (G->*&TMyCustomDBGrid::Columns)()->LoadFromStream(Stream);
+}
+
+void SaveMemo(TZorRegComp& R, TComponent* A) {
+  TStrings* Lines = Access<TCustomMemo>(A)->Lines();
+  SaveTexts(R, A->Name(), Lines->Count(), [Lines](int I) { return Lines->Strings(I); });
+}
+
+// NOTE: a stored list replaces the memo's lines rather than adding to them, so that loading
+// twice, or loading a memo that starts with lines of its own, gives back what was saved.
+// The whole value is read before the memo changes: a malformed one leaves it as it was.
+void LoadMemo(TZorRegComp& R, TComponent* A) {
+  TStrings* Lines = Access<TCustomMemo>(A)->Lines();
+  TZorListText List(R.ReadString(A->Name(), ""));
+  if (List.Empty()) return;
+  std::vector<std::string> Read;
+  while (!List.Empty()) Read.push_back(List.NextListField(""));
+  Lines->BeginUpdate();
+  try {
+    Lines->Clear();
+    for (const std::string& S : Read) Lines->Add(S);
+  } catch (...) {
+    Lines->EndUpdate();
+    throw;
+  }
+  Lines->EndUpdate();
+}
+
+void SaveCheckListBox(TZorRegComp& R, TComponent* A) {
+  auto* B = Access<TCheckListBox>(A);
+  SaveIntegers(R, B->Name(), B->Items()->Count(), [B](int I) { return B->Checked(I) ? 1 : 0; });
+}
+
+void LoadCheckListBox(TZorRegComp& R, TComponent* A) {
+  auto* B = Access<TCheckListBox>(A);
+  LoadIntegers(
+      R, B->Name(), B->Items()->Count(), [B](int I) { return B->Checked(I) ? 1 : 0; },
+      [B](int I, int V) { B->SetChecked(I, V != 0); });
+}
+
+void SaveGrid(TZorRegComp& R, TComponent* A) {
+  auto* G = Access<TCustomGrid>(A);
+  SaveIntegers(R, ValueName(G, ".Widths"), G->ColCount(), [G](int I) { return (G->*&TMyCustomGrid::ColWidths)(I); });
+  SaveIntegers(R, ValueName(G, ".Heights"), G->RowCount(), [G](int I) { return (G->*&TMyCustomGrid::RowHeights)(I); });
+}
+
+void LoadGrid(TZorRegComp& R, TComponent* A) {
+  auto* G = Access<TCustomGrid>(A);
+  LoadIntegers(
+      R, ValueName(G, ".Widths"), G->ColCount(), [G](int I) { return (G->*&TMyCustomGrid::ColWidths)(I); },
+      [G](int I, int V) { (G->*&TMyCustomGrid::SetColWidths)(I, V); });
+  LoadIntegers(
+      R, ValueName(G, ".Heights"), G->RowCount(), [G](int I) { return (G->*&TMyCustomGrid::RowHeights)(I); },
+      [G](int I, int V) { (G->*&TMyCustomGrid::SetRowHeights)(I, V); });
+}
+
+void SaveUpDown(TZorRegComp& R, TComponent* A) {
+  auto* U = Access<TCustomUpDown>(A);
+  R.WriteInteger(U->Name(), U->GetPosition());
+}
+
+void LoadUpDown(TZorRegComp& R, TComponent* A) {
+  auto* U = Access<TCustomUpDown>(A);
+  const int32_t V = R.ReadInteger(U->Name(), U->GetPosition());
+  // NOTE: the position is 16 bits wide: a larger stored value keeps its low 16 bits.
+  U->SetPosition(static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(V) & 0xFFFFu)));
+}
+
+void SaveDateTimePicker(TZorRegComp& R, TComponent* A) {
+  auto* P = Access<TDateTimePicker>(A);
+  R.WriteString(ValueName(P, ".Date"), DateToStr(P->Date()));
+  R.WriteString(ValueName(P, ".Time"), TimeToStr(P->Time()));
+}
+
+void LoadDateTimePicker(TZorRegComp& R, TComponent* A) {
+  auto* P = Access<TDateTimePicker>(A);
+  P->SetDate(StrToDate(R.ReadString(ValueName(P, ".Date"), DateToStr(P->Date()))));
+  P->SetTime(StrToTime(R.ReadString(ValueName(P, ".Time"), TimeToStr(P->Time()))));
+}
+
+#ifdef ZOR_GEN4
+void SaveCalendar(TZorRegComp& R, TComponent* A) {
+  auto* C = Access<TCommonCalendar>(A);
+  R.WriteString(ValueName(C, ".DateTime"), DateTimeToStr((C->*&TMyCommonCalendar::DateTime)()));
+}
+
+// NOTE: the default is the calendar's date alone, without its time of day.
+void LoadCalendar(TZorRegComp& R, TComponent* A) {
+  auto* C = Access<TCommonCalendar>(A);
+  const std::string Default = DateTimeToStr((C->*&TMyCommonCalendar::Date)());
+  (C->*&TMyCommonCalendar::SetDateTime)(StrToDateTime(R.ReadString(ValueName(C, ".DateTime"), Default)));
+}
+#endif
+
+// A list view's items and a tree view's nodes, seen alike: their count, selection and text.
+struct TListViewItems {
+  TListItems* Items;
+  int Count() const { return Items->Count(); }
+  int Selected(int I) const { return Items->Item(I)->GetState(lsSelected) ? 1 : 0; }
+  void SetSelected(int I, int V) const { Items->Item(I)->SetState(lsSelected, V != 0); }
+  std::string Text(int I) const { return Items->Item(I)->Caption(); }
+  void SetText(int I, const std::string& S) const { Items->Item(I)->SetCaption(S); }
+};
+
+struct TTreeViewItems {
+  TTreeNodes* Items;
+  int Count() const { return Items->Count(); }
+  int Selected(int I) const { return Items->GetNodeFromIndex(I)->Selected() ? 1 : 0; }
+  void SetSelected(int I, int V) const { Items->GetNodeFromIndex(I)->SetSelected(V != 0); }
+  std::string Text(int I) const { return Items->GetNodeFromIndex(I)->Text(); }
+  void SetText(int I, const std::string& S) const { Items->GetNodeFromIndex(I)->SetText(S); }
+};
+
+// NOTE: a read-only view neither writes nor reads its texts; one written earlier stays.
+template <class V>
+void SaveView(TZorRegComp& R, TComponent* A, V Items, bool AReadOnly) {
+  SaveIntegers(R, ValueName(A, ".Selected"), Items.Count(), [&](int I) { return Items.Selected(I); });
+  if (AReadOnly) return;
+  SaveTexts(R, ValueName(A, ".Text"), Items.Count(), [&](int I) { return Items.Text(I); });
+}
+
+template <class V>
+void LoadView(TZorRegComp& R, TComponent* A, V Items, bool AReadOnly) {
+  LoadIntegers(
+      R, ValueName(A, ".Selected"), Items.Count(), [&](int I) { return Items.Selected(I); },
+      [&](int I, int S) { Items.SetSelected(I, S); });
+  if (AReadOnly) return;
+  LoadTexts(
+      R, ValueName(A, ".Text"), Items.Count(), [&](int I) { return Items.Text(I); },
+      [&](int I, const std::string& S) { Items.SetText(I, S); });
+}
+
+void SaveListView(TZorRegComp& R, TComponent* A) {
+  auto* L = Access<TCustomListView>(A);
+  SaveView(R, A, TListViewItems{(L->*&TMyCustomListView::Items)()}, (L->*&TMyCustomListView::ReadOnly)());
+}
+
+void LoadListView(TZorRegComp& R, TComponent* A) {
+  auto* L = Access<TCustomListView>(A);
+  LoadView(R, A, TListViewItems{(L->*&TMyCustomListView::Items)()}, (L->*&TMyCustomListView::ReadOnly)());
+}
+
+void SaveTreeView(TZorRegComp& R, TComponent* A) {
+  auto* T = Access<TCustomTreeView>(A);
+  SaveView(R, A, TTreeViewItems{(T->*&TMyCustomTreeView::Items)()}, (T->*&TMyCustomTreeView::ReadOnly)());
+}
+
+void LoadTreeView(TZorRegComp& R, TComponent* A) {
+  auto* T = Access<TCustomTreeView>(A);
+  LoadView(R, A, TTreeViewItems{(T->*&TMyCustomTreeView::Items)()}, (T->*&TMyCustomTreeView::ReadOnly)());
+}
+
+// The classes in the order they are tested: the first that matches alone decides, so a
+// class comes before the classes it derives from (a memo before edits, a form before
+// scrolling controls, a database grid before grids, a date-time picker before calendars).
+const TZorClassEntry ClassTable[] = {
+    {&TCustomForm::StaticClass, SaveForm, LoadForm},
+    {&TCheckBox::StaticClass, SaveChecked, LoadChecked},
+    {&TRadioGroup::StaticClass, SaveRadioGroup, LoadRadioGroup},
+    {&TCustomPanel::StaticClass, SavePanel, LoadPanel},
+    {&TLabel::StaticClass, SaveText, LoadText},
+    {&TRadioButton::StaticClass, SaveChecked, LoadChecked},
+    {&TScrollBar::StaticClass, SaveScrollBar, LoadScrollBar},
+    {&TCustomDBGrid::StaticClass, SaveDBGrid, LoadDBGrid},
+    {&TCustomMemo::StaticClass, SaveMemo, LoadMemo},
+    {&TCustomEdit::StaticClass, SaveText, LoadText},
+    {&TCheckListBox::StaticClass, SaveCheckListBox, LoadCheckListBox},
+    {&TCustomGrid::StaticClass, SaveGrid, LoadGrid},
+    {&TUpDown::StaticClass, SaveUpDown, LoadUpDown},
+    {&TDateTimePicker::StaticClass, SaveDateTimePicker, LoadDateTimePicker},
+#ifdef ZOR_GEN4
+    {&TCommonCalendar::StaticClass, SaveCalendar, LoadCalendar},
+#endif
+    {&TCustomListView::StaticClass, SaveListView, LoadListView},
+    {&TCustomTreeView::StaticClass, SaveTreeView, LoadTreeView},
+    {&TScrollingWinControl::StaticClass, [](TZorRegComp& R, TComponent* A) { SaveScrollPositions(R, Access<TScrollingWinControl>(A)); },
+     [](TZorRegComp& R, TComponent* A) { LoadScrollPositions(R, Access<TScrollingWinControl>(A)); }},
+};
+
+}  // namespace
+
+const TZorClassEntry* FindClassEntry(const TComponent* AComponent) {
+  if (!AComponent) return nullptr;
+  for (const TZorClassEntry& E : ClassTable)
+    if (AComponent->InheritsFrom(E.ClassOf())) return &E;
+  return nullptr;
+}
+
+// NOTE: the set of classes answered here is exactly the dispatch table's, so whatever the
+// editor offers has values.
+bool TZorRegComp::AllowComponent(TComponent* AComponent) { return FindClassEntry(AComponent) != nullptr; }
+
+void TZorRegComp::LoadComponent(TComponent* AComponent) {
+  if (const TZorClassEntry* E = FindClassEntry(AComponent)) E->Load(*this, AComponent);
+}
+
+void TZorRegComp::SaveComponent(TComponent* AComponent) {
+  if (const TZorClassEntry* E = FindClassEntry(AComponent)) E->Save(*this, AComponent);
+}

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Cross-builds both generations for Windows with mingw-w64 and runs their test suites under
+# Wine, in a fresh Wine prefix made for this run and kept warm until it ends.
+#   scripts/test-windows.sh [TARGET...]   only these targets (default: everything)
+# ZOR_WIN_PRESETS picks the generations (default "win4 win3"); ZOR_WINDOWS_AREAS reduces the
+# tree to the named areas while the rest does not build for Windows (default: the whole tree).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+packages=(g++-mingw-w64-x86-64 wine wine64 googletest cmake make)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  echo "test-windows: installing ${missing[*]}"
+  $sudo apt-get update -qq
+  # NOTE: no recommends: they pull in fonts, Mono and Gecko that no test needs.
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+export ZOR_WINEPREFIX=$root/build/wineprefix
+export WINEPREFIX=$ZOR_WINEPREFIX WINEDEBUG=-all WINEARCH=win64 WINEDLLOVERRIDES=mscoree,mshtml=
+# NOTE: stop the old prefix's server first: a new folder can get the old one's inode, and Wine
+# would then hand this run to the old server of a deleted prefix.
+if [ -d "$WINEPREFIX" ]; then wineserver -k 2>/dev/null || true; fi
+rm -rf "$WINEPREFIX" "$WINEPREFIX.lock"
+mkdir -p "$WINEPREFIX"
+# One server for the whole run: each program then starts in milliseconds, not seconds.
+wineserver -p
+trap 'wineserver -k || true' EXIT
+echo "test-windows: making the Wine prefix"
+wineboot --init >/dev/null 2>&1
+touch "$WINEPREFIX/.zor-ready"
+
+jobs=$(nproc)
+for preset in ${ZOR_WIN_PRESETS:-win4 win3}; do
+  echo "=== $preset"
+  cmake --preset "$preset" -DZOR_WINDOWS_AREAS="${ZOR_WINDOWS_AREAS:-}" >/dev/null
+  if [ $# -gt 0 ]; then
+    cmake --build --preset "$preset" -j "$jobs" --target "$@"
+    # Test programs that were not asked for are not built; leave their placeholders out.
+    ctest --preset "$preset" -j "$jobs" -E '_NOT_BUILT$'
+  else
+    cmake --build --preset "$preset" -j "$jobs"
+    ctest --preset "$preset" -j "$jobs"
+  fi
+done

@@ -1,0 +1,453 @@
+// Registry: round trips through fresh objects, key path rules, sections, the damaged-file
+// rule, concurrent processes and update blocks.
+#include "platform/vcl/Registry.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Points ZOR_REGISTRY at a database in a scratch folder of its own.
+class RegistryTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    const char* Tmp = std::getenv("ZOR_TEST_TMP");
+    const auto* Info = ::testing::UnitTest::GetInstance()->current_test_info();
+    Dir = fs::path(Tmp ? Tmp : "/tmp") / ("registry-" + std::to_string(getpid()) + "-" + Info->name());
+    fs::remove_all(Dir);
+    fs::create_directories(Dir);
+    DbFile = (Dir / "registry.db").string();
+    setenv("ZOR_REGISTRY", DbFile.c_str(), 1);
+  }
+  void TearDown() override {
+    unsetenv("ZOR_REGISTRY");
+    fs::remove_all(Dir);
+  }
+
+  // The rows a query gives on its own connection, each row's columns joined by '|'.
+  std::vector<std::string> Raw(const std::string& Sql) const {
+    sqlite3* Db = nullptr;
+    std::vector<std::string> Rows;
+    EXPECT_EQ(sqlite3_open_v2(DbFile.c_str(), &Db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* S = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(Db, Sql.c_str(), -1, &S, nullptr), SQLITE_OK) << sqlite3_errmsg(Db);
+    while (S && sqlite3_step(S) == SQLITE_ROW) {
+      std::string Row;
+      for (int C = 0; C < sqlite3_column_count(S); ++C) {
+        const auto* T = sqlite3_column_text(S, C);
+        Row += (C ? "|" : "") + std::string(T ? reinterpret_cast<const char*>(T) : "");
+      }
+      Rows.push_back(Row);
+    }
+    sqlite3_finalize(S);
+    sqlite3_close(Db);
+    return Rows;
+  }
+
+  static std::unique_ptr<TRegistry> Open(const std::string& Key) {
+    auto R = std::make_unique<TRegistry>();
+    EXPECT_TRUE(R->OpenKey(Key, true));
+    return R;
+  }
+
+  fs::path Dir;
+  std::string DbFile;
+};
+
+template <class F>
+std::string ErrorOf(F Fn) {
+  try {
+    Fn();
+  } catch (const Exception& E) {
+    return E.Message();
+  }
+  return "(no exception)";
+}
+
+// Runs Body in a child process; answers the child's pid.
+template <class F>
+pid_t Spawn(F Body) {
+  const pid_t Pid = fork();
+  if (Pid == 0) {
+    int Code = 1;
+    try {
+      Code = Body();
+    } catch (...) {
+    }
+    _exit(Code);
+  }
+  return Pid;
+}
+
+int ExitCode(pid_t Pid) {
+  int Status = 0;
+  waitpid(Pid, &Status, 0);
+  return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+}
+
+TEST_F(RegistryTest, TypedValuesRoundTripThroughAFreshObject) {
+  const std::string Bytes("\x00\x01\xFF\x7F", 4);
+  {
+    auto R = Open("Software\\ZOR\\Test");
+    R->WriteString("Text", "a \"quoted\" \\ text");
+    R->WriteString("Empty", "");
+    R->WriteExpandString("Path", "%HOME%\\x");
+    R->WriteInteger("Neg", -2147483647 - 1);
+    R->WriteInteger("Answer", 42);
+    R->WriteBool("On", true);
+    R->WriteBinaryData("Blob", Bytes.data(), 4);
+    R->WriteBinaryData("NoBytes", nullptr, 0);
+  }
+  auto R = std::make_unique<TRegistry>();
+  ASSERT_TRUE(R->OpenKey("\\Software\\ZOR\\Test", false));
+  EXPECT_EQ(R->ReadString("Text"), "a \"quoted\" \\ text");
+  EXPECT_EQ(R->ReadString("Empty"), "");
+  EXPECT_EQ(R->ReadString("Path"), "%HOME%\\x");
+  EXPECT_EQ(R->ReadInteger("Neg"), -2147483647 - 1);
+  EXPECT_TRUE(R->ReadBool("On"));
+  char Buf[8] = {};
+  EXPECT_EQ(R->ReadBinaryData("Blob", Buf, sizeof Buf), 4);
+  EXPECT_EQ(std::string(Buf, 4), Bytes);
+  EXPECT_EQ(R->ReadBinaryData("NoBytes", Buf, sizeof Buf), 0);
+
+  const struct {
+    const char* Name;
+    TRegDataType Type;
+    int Size;
+  } Infos[] = {{"Text", rdString, 18}, {"Empty", rdString, 1},   {"Path", rdExpandString, 9},
+               {"Answer", rdInteger, 4}, {"Blob", rdBinary, 4}, {"Missing", rdUnknown, -1}};
+  for (const auto& I : Infos) {
+    EXPECT_EQ(R->GetDataType(I.Name), I.Type) << I.Name;
+    EXPECT_EQ(R->GetDataSize(I.Name), I.Size) << I.Name;
+  }
+  // The raw store: Windows type numbers, integers as four little-endian bytes.
+  EXPECT_EQ(Raw("SELECT type, hex(data) FROM vals WHERE name IN ('Answer', 'Text') ORDER BY name"),
+            (std::vector<std::string>{"4|2A000000", "1|61202271756F74656422205C2074657874"}));
+}
+
+TEST_F(RegistryTest, NamesIgnoreCaseAndKeepTheirFirstSpelling) {
+  Open("Software\\Zor\\Test")->WriteString("Width", "1");
+  {
+    auto R = Open("\\SOFTWARE\\zor\\TEST");
+    R->WriteString("WIDTH", "2");
+    EXPECT_EQ(R->CurrentPath(), "SOFTWARE\\zor\\TEST");  // as asked for
+  }
+  TRegistry R;
+  TStringList Names;
+  ASSERT_TRUE(R.OpenKey("software", false));
+  R.GetKeyNames(&Names);
+  EXPECT_EQ(Names.CommaText(), "Zor");
+  ASSERT_TRUE(R.OpenKey("ZOR\\test", false));
+  R.GetValueNames(&Names);
+  EXPECT_EQ(Names.CommaText(), "Width");
+  EXPECT_EQ(R.ReadString("width"), "2");
+}
+
+TEST_F(RegistryTest, OpenKeyCountsFromRootOrCurrentKey) {
+  TRegistry R;
+  ASSERT_TRUE(R.OpenKey("Software", true));   // no key open: from the root
+  ASSERT_TRUE(R.OpenKey("ZOR\\Test", true));  // relative to Software
+  EXPECT_EQ(R.CurrentPath(), "Software\\ZOR\\Test");
+  ASSERT_TRUE(R.OpenKey("\\Other\\\\Deep\\", true));  // absolute; empty parts are ignored
+  EXPECT_EQ(R.CurrentPath(), "Other\\Deep");
+
+  EXPECT_FALSE(R.OpenKey("Missing", false));  // a failed open keeps the current key
+  EXPECT_EQ(R.CurrentPath(), "Other\\Deep");
+  EXPECT_FALSE(R.KeyExists("Missing"));
+  EXPECT_TRUE(R.KeyExists("\\Software\\ZOR"));
+
+  R.CloseKey();
+  EXPECT_EQ(R.CurrentKey(), nullptr);
+  EXPECT_EQ(R.CurrentPath(), "");
+  EXPECT_TRUE(R.KeyExists("Software\\ZOR\\Test"));  // relative again counts from the root
+  EXPECT_THROW(R.WriteString("X", "y"), ERegistryException);  // no key open
+
+  ASSERT_TRUE(R.OpenKey("Software", false));
+  EXPECT_TRUE(R.HasSubKeys());
+  EXPECT_TRUE(R.CreateKey("ZOR\\Made"));
+  EXPECT_EQ(R.CurrentPath(), "Software");
+  EXPECT_TRUE(R.DeleteKey("ZOR"));  // with everything below it
+  EXPECT_FALSE(R.KeyExists("ZOR\\Made"));
+  EXPECT_FALSE(R.DeleteKey("ZOR"));
+  EXPECT_FALSE(R.HasSubKeys());
+  EXPECT_EQ(Raw("SELECT count(*) FROM keys"), std::vector<std::string>{"4"});  // root, Software, Other, Deep
+  EXPECT_EQ(Raw("SELECT count(*) FROM keys k JOIN keys p ON k.parent = p.id WHERE p.name = 'Other'"),
+            std::vector<std::string>{"1"});
+
+  ASSERT_TRUE(R.OpenKeyReadOnly("\\Other"));
+  EXPECT_EQ(ErrorOf([&] { R.WriteString("X", "y"); }), "Failed to set data for 'X'");
+  EXPECT_FALSE(R.DeleteKey("Deep"));
+}
+
+TEST_F(RegistryTest, TypedReadsRefuseWhatTheyCannotGive) {
+  auto R = Open("Software\\ZOR");
+  R->WriteString("Text", "12");
+  R->WriteInteger("Number", 12);
+  const std::string Big(9, 'x');
+  R->WriteBinaryData("Big", Big.data(), 9);
+  char Buf[9] = {};
+  const struct {
+    const char* What;
+    std::function<void()> Call;
+    const char* Message;
+  } Cases[] = {
+      {"missing integer", [&] { R->ReadInteger("Gone"); }, "Failed to get data for 'Gone'"},
+      {"text as integer", [&] { R->ReadInteger("Text"); }, "Invalid data type for 'Text'"},
+      {"binary as bool", [&] { R->ReadBool("Big"); }, "Invalid data type for 'Big'"},
+      {"integer as text", [&] { R->ReadString("Number"); }, "Invalid data type for 'Number'"},
+      {"integer as binary", [&] { R->ReadBinaryData("Number", Buf, 8); }, "Invalid data type for 'Number'"},
+      {"text as binary", [&] { R->ReadBinaryData("Text", Buf, 8); }, "Invalid data type for 'Text'"},
+      {"binary too large", [&] { R->ReadBinaryData("Big", Buf, 8); }, "Invalid data type for 'Big'"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(ErrorOf(C.Call), C.Message) << C.What;
+  EXPECT_EQ(Buf[8], 0);  // nothing written past the buffer
+  EXPECT_EQ(R->ReadString("Gone"), "");
+  EXPECT_EQ(R->ReadBinaryData("Gone", Buf, 8), 0);
+  EXPECT_EQ(R->ReadBinaryData("Big", Buf, 9), 9);
+}
+
+TEST_F(RegistryTest, IniFileSectionsAreSubkeys) {
+  {
+    TRegIniFile Ini("Software\\ZOR");
+    EXPECT_EQ(Ini.FileName(), "Software\\ZOR");
+    EXPECT_EQ(Ini.CurrentPath(), "Software\\ZOR");
+    Ini.WriteString("Test", "Edit1", "hello");
+    Ini.WriteInteger("Test", "Form1.Width", -320);
+    Ini.WriteBool("Test", "Check1", true);
+    Ini.WriteString("", "Top", "at the key itself");
+    Ini.WriteString("Other", "X", "1");
+  }
+  // Integers and booleans are decimal text.
+  EXPECT_EQ(Raw("SELECT v.name, v.type, CAST(v.data AS TEXT) FROM vals v JOIN keys k ON v.key = k.id "
+                "WHERE k.name = 'Test' ORDER BY v.id"),
+            (std::vector<std::string>{"Edit1|1|hello", "Form1.Width|1|-320", "Check1|1|1"}));
+
+  TRegIniFile Ini("software\\zor");
+  EXPECT_EQ(Ini.ReadString("test", "EDIT1", "dflt"), "hello");
+  EXPECT_EQ(Ini.ReadInteger("Test", "Form1.Width", 0), -320);
+  EXPECT_TRUE(Ini.ReadBool("Test", "Check1", false));
+  EXPECT_EQ(Ini.ReadString("", "Top", ""), "at the key itself");
+  // Reads accept 32-bit integer values too.
+  ASSERT_TRUE(Ini.OpenKey("\\Software\\ZOR\\Test", false));
+  Ini.WriteInteger("Dword", 7);
+  Ini.WriteBinaryData("Blob", "\x0A\x1B", 2);
+  ASSERT_TRUE(Ini.OpenKey("\\Software\\ZOR", false));
+  EXPECT_EQ(Ini.ReadInteger("Test", "Dword", 0), 7);
+  EXPECT_TRUE(Ini.ReadBool("Test", "Dword", false));
+
+  // Missing sections and values give the default and create nothing.
+  EXPECT_EQ(Ini.ReadString("Nowhere", "X", "d"), "d");
+  EXPECT_EQ(Ini.ReadInteger("Nowhere", "X", 5), 5);
+  EXPECT_FALSE(Ini.ReadBool("Test", "Gone", false));
+  EXPECT_FALSE(Ini.KeyExists("Nowhere"));
+
+  TStringList L;
+  L.Add("stale");  // the fillers clear the list first
+  Ini.ReadSections(&L);
+  EXPECT_EQ(L.CommaText(), "Other,Test");
+  Ini.ReadSection("Test", &L);
+  EXPECT_EQ(L.CommaText(), "Edit1,Form1.Width,Check1,Dword,Blob");
+  Ini.ReadSectionValues("Test", &L);
+  EXPECT_EQ(L.Text(), "Edit1=hello\nForm1.Width=-320\nCheck1=1\nDword=7\nBlob=0A1B\n");
+  Ini.ReadSection("Nowhere", &L);
+  EXPECT_EQ(L.Count(), 0);
+
+  Ini.DeleteKey("Test", "Edit1");
+  EXPECT_EQ(Ini.ReadString("Test", "Edit1", "gone"), "gone");
+  Ini.EraseSection("Test");
+  EXPECT_FALSE(Ini.KeyExists("Test"));
+  Ini.ReadSections(&L);
+  EXPECT_EQ(L.CommaText(), "Other");
+  EXPECT_EQ(Ini.ReadString("", "Top", ""), "at the key itself");  // the current key stays current
+}
+
+TEST_F(RegistryTest, MalformedIntegerTextNamesValueKeyAndText) {
+  TRegIniFile Ini("Software\\ZOR");
+  Ini.WriteString("Test", "Form1.Width", "wide");
+  const std::string Expected = "'wide' is not a valid integer value for 'Form1.Width' in key 'Software\\ZOR\\Test'";
+  EXPECT_EQ(ErrorOf([&] { Ini.ReadInteger("Test", "Form1.Width", 1); }), Expected);
+  EXPECT_THROW(Ini.ReadBool("Test", "Form1.Width", true), EConvertError);
+  EXPECT_EQ(Ini.ReadString("Test", "Form1.Width", ""), "wide");  // nothing stored is lost
+}
+
+TEST_F(RegistryTest, DamagedDatabaseIsMovedAsideAndNamed) {
+  const struct {
+    const char* What;
+    std::string Content;
+  } Cases[] = {
+      {"not a database", std::string("this is no database at all, just text\n") + std::string(4096, 'x')},
+      {"malformed pages", ""},  // filled below from a real database
+  };
+  for (const auto& C : Cases) {
+    std::string Content = C.Content;
+    if (Content.empty()) {
+      {
+        auto R = Open("Software\\ZOR");
+        for (int I = 0; I < 300; ++I) R->WriteString("Value" + std::to_string(I), std::string(200, 'v'));
+      }
+      std::ifstream In(DbFile, std::ios::binary);
+      Content.assign(std::istreambuf_iterator<char>(In), {});
+      for (size_t I = 4096 + 8; I < Content.size(); I += 4096) Content.replace(I, 16, 16, '\xEE');
+      fs::remove(DbFile);
+    }
+    std::ofstream(DbFile, std::ios::binary) << Content;
+    std::string Message;
+    try {
+      TRegIniFile Ini("Software\\ZOR");
+      Ini.ReadString("", "Value1", "");
+    } catch (const ERegistryException& E) {
+      Message = E.Message();
+    }
+    std::vector<fs::path> Aside;
+    for (const auto& E : fs::directory_iterator(Dir))
+      if (E.path().filename().string().rfind("registry.db.damaged-", 0) == 0 &&
+          E.path().string().find("-wal") == std::string::npos)
+        Aside.push_back(E.path());
+    ASSERT_EQ(Aside.size(), 1u) << C.What << ": " << Message;
+    EXPECT_NE(Message.find(DbFile + " is damaged"), std::string::npos) << Message;
+    EXPECT_NE(Message.find(Aside[0].string()), std::string::npos) << Message;
+    std::ifstream In(Aside[0], std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(In), {}), Content) << "kept as it was";
+    // The next open makes a fresh database.
+    EXPECT_FALSE(TRegistry().KeyExists("\\Software\\ZOR")) << C.What;
+    fs::remove(Aside[0]);
+  }
+}
+
+TEST_F(RegistryTest, ForeignDatabaseAndSymbolicLinkAreRefusedAndLeftAlone) {
+  {
+    sqlite3* Db = nullptr;
+    sqlite3_open(DbFile.c_str(), &Db);
+    sqlite3_exec(Db, "CREATE TABLE notes(t TEXT)", nullptr, nullptr, nullptr);
+    sqlite3_close(Db);
+  }
+  EXPECT_EQ(ErrorOf([] { TRegistry().OpenKey("Software", true); }),
+            "The file " + DbFile + " is not a registry database; it is left as it is");
+  EXPECT_EQ(Raw("SELECT name FROM sqlite_master"), std::vector<std::string>{"notes"});
+
+  const std::string Target = (Dir / "target.db").string();
+  fs::rename(DbFile, Target);
+  fs::create_symlink(Target, DbFile);
+  EXPECT_EQ(ErrorOf([] { TRegistry().OpenKey("Software", true); }),
+            "The registry database " + DbFile + " is a symbolic link; it is not used");
+  fs::remove(DbFile);
+  fs::create_symlink(Dir / "dangling.db", DbFile);
+  EXPECT_THROW(TRegistry().OpenKey("Software", true), ERegistryException);
+  EXPECT_FALSE(fs::exists(Dir / "dangling.db"));
+}
+
+TEST_F(RegistryTest, DefaultDatabaseIsPrivateToItsOwner) {
+  unsetenv("ZOR_REGISTRY");
+  const char* OldXdg = std::getenv("XDG_CONFIG_HOME");
+  const std::string Saved = OldXdg ? OldXdg : "";
+  setenv("XDG_CONFIG_HOME", (Dir / "config").c_str(), 1);
+  const mode_t OldMask = umask(022);
+  Open("Software")->WriteString("X", "y");
+  umask(OldMask);
+  if (OldXdg) setenv("XDG_CONFIG_HOME", Saved.c_str(), 1);
+  else unsetenv("XDG_CONFIG_HOME");
+  struct stat St {};
+  ASSERT_EQ(stat((Dir / "config/zor/registry.db").c_str(), &St), 0);
+  EXPECT_EQ(St.st_mode & 0777, 0600u);
+  ASSERT_EQ(stat((Dir / "config/zor").c_str(), &St), 0);
+  EXPECT_EQ(St.st_mode & 0777, 0700u);
+}
+
+TEST_F(RegistryTest, ConcurrentProcessesLoseNoWrite) {
+  Open("Software\\ZOR")->WriteInteger("Counter", 0);
+  constexpr int Children = 4, Rounds = 40;
+  std::vector<pid_t> Pids;
+  for (int C = 0; C < Children; ++C)
+    Pids.push_back(Spawn([C] {
+      TRegistry R;
+      if (!R.OpenKey("Software\\ZOR", false)) return 2;
+      for (int I = 0; I < Rounds; ++I) {
+        R.WriteString("P" + std::to_string(C) + "." + std::to_string(I), "v");  // its own transaction
+        R.BeginUpdate();  // read, modify, write as one step
+        R.WriteInteger("Counter", R.ReadInteger("Counter") + 1);
+        R.EndUpdate();
+      }
+      return 0;
+    }));
+  for (const pid_t P : Pids) EXPECT_EQ(ExitCode(P), 0);
+  auto R = Open("\\Software\\ZOR");
+  EXPECT_EQ(R->ReadInteger("Counter"), Children * Rounds);
+  TStringList Names;
+  R->GetValueNames(&Names);
+  EXPECT_EQ(Names.Count(), Children * Rounds + 1);
+}
+
+TEST_F(RegistryTest, UpdateBlockCommitsAllAtOnceEvenWhenAnExceptionLeavesIt) {
+  const auto Visible = [this] { return Raw("SELECT name FROM vals ORDER BY id"); };
+  auto R = Open("Software\\ZOR");
+  R->WriteString("Before", "x");
+  struct TGuard {  // ends the block while the exception unwinds
+    TRegistry& Reg;
+    ~TGuard() { Reg.EndUpdate(); }
+  };
+  try {
+    R->BeginUpdate();
+    TGuard G{*R};
+    R->WriteString("A", "1");
+    R->BeginUpdate();  // nested: only the outermost end commits
+    R->WriteString("B", "2");
+    R->EndUpdate();
+    EXPECT_EQ(R->ReadString("B"), "2");  // the block sees its own writes
+    EXPECT_EQ(Visible(), std::vector<std::string>{"Before"});
+    throw std::runtime_error("failed midway");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_EQ(Visible(), (std::vector<std::string>{"Before", "A", "B"}));
+}
+
+TEST_F(RegistryTest, ProcessKilledInsideUpdateBlockLeavesThePreviousState) {
+  {
+    auto R = Open("Software\\ZOR");
+    R->WriteString("Name", "old");
+    R->WriteInteger("Count", 1);
+  }
+  int Pipe[2];
+  ASSERT_EQ(pipe(Pipe), 0);
+  const pid_t Pid = Spawn([&] {
+    TRegistry R;
+    R.OpenKey("Software\\ZOR", false);
+    R.BeginUpdate();
+    R.WriteString("Name", "new");
+    R.DeleteValue("Count");
+    R.WriteString("Extra", "x");
+    R.CreateKey("Sub");
+    (void)!write(Pipe[1], "k", 1);
+    pause();
+    return 0;
+  });
+  close(Pipe[1]);  // a child that fails early then ends the read
+  char C = 0;
+  const auto Got = read(Pipe[0], &C, 1);
+  close(Pipe[0]);
+  kill(Pid, SIGKILL);
+  EXPECT_EQ(ExitCode(Pid), -1);
+  ASSERT_EQ(Got, 1);
+
+  auto R = Open("\\Software\\ZOR");
+  EXPECT_EQ(R->ReadString("Name"), "old");
+  EXPECT_EQ(R->ReadInteger("Count"), 1);
+  EXPECT_FALSE(R->ValueExists("Extra"));
+  EXPECT_FALSE(R->HasSubKeys());
+  R->WriteString("Name", "after");  // the killed writer's lock is gone
+  EXPECT_EQ(R->ReadString("Name"), "after");
+}
+
+}  // namespace

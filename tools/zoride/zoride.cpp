@@ -1,0 +1,354 @@
+// zoride: opens a form file in the headless IDE with a design package installed and acts on
+// it as a developer would: palette, verbs, inspector, the component list editor window,
+// dropping, deleting and renaming components, and storing the form again.
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ide/IdeHost.h"
+#include "platform/os/ZorOS.h"
+#include "platform/vcl/Menus.h"
+#include "platform/vcl/StdCtrls.h"
+
+namespace {
+
+const char* const Usage =
+    "Usage: zoride [--package LIB] FORM [ACTION]...\n"
+    "Opens the form file FORM in the designer with the design package LIB installed (by\n"
+    "default the one built for this generation) and runs the actions from left to right.\n"
+    "\n"
+    "Actions:\n"
+    "  palette                 each palette page and its classes\n"
+    "  bitmap:CLASS            the palette bitmap of a class\n"
+    "  verbs:COMP              the component editor's verbs, as \"N: caption\"\n"
+    "  verb:COMP:N             runs verb N\n"
+    "  edit:COMP               double-clicks the component\n"
+    "  inspect[:COMP]          the inspector's rows for COMP or the selection\n"
+    "  select:NAME[,NAME]...   sets the designer's selection\n"
+    "  propedit:COMP.PROP      clicks the ellipsis button of a property\n"
+    "  rows:COMP               the caption and rows of COMP's editor window\n"
+    "                          (\"*\" a selected row, \">\" the row at the item index)\n"
+    "  pick:COMP:I[,J]...      selects those rows of the window, the item index on the last\n"
+    "  popup:COMP              opens the window's popup menu and lists its items\n"
+    "  menu:COMP:CAPTION       clicks the item of the popup or its submenu with that caption\n"
+    "  key:COMP:KEY            presses a key (Del, Ctrl+A, ...) in the window\n"
+    "  activate:COMP           activates the window\n"
+    "  close:COMP              closes the window\n"
+    "  drop:CLASS[:NAME]       drops a new component of a palette class on the form\n"
+    "  delete:NAME             deletes a component\n"
+    "  rename:NAME:NEW         renames a component\n"
+    "  write[:FILE]            the form as the IDE stores it, to FILE or standard output\n"
+    "  state                   the designer's count of modified notices and its selection\n"
+    "  unload                  unloads the design package\n"
+    "\n"
+    "A message box prints \"Information:\" and its text on one line, line feeds as \\n and\n"
+    "carriage returns as \\r.\n"
+    "Exit status: 0 done, 1 an action failed, 2 a wrong command line.\n";
+
+// A wrong command line.
+struct TUsageError {
+  std::string Message;
+};
+
+// One action as given: its verb and the fields after it.
+struct TAction {
+  std::string Verb;
+  std::vector<std::string> Args;
+};
+
+std::vector<std::string> Split(const std::string& S, char ASep, size_t AMaxParts) {
+  std::vector<std::string> R;
+  size_t Start = 0;
+  while (R.size() + 1 < AMaxParts) {
+    const size_t At = S.find(ASep, Start);
+    if (At == std::string::npos) break;
+    R.push_back(S.substr(Start, At - Start));
+    Start = At + 1;
+  }
+  R.push_back(S.substr(Start));
+  return R;
+}
+
+int ToInt(const std::string& S, const std::string& AAction) {
+  int32_t V = 0;
+  if (!TryStrToInt(S, V)) throw TUsageError{"'" + S + "' is not a number in '" + AAction + "'"};
+  return V;
+}
+
+// How many fields each verb takes (least, most); the last field keeps any further colons.
+struct TVerbShape {
+  const char* Verb;
+  size_t Min, Max;
+};
+constexpr TVerbShape Shapes[] = {
+    {"palette", 0, 0}, {"bitmap", 1, 1}, {"verbs", 1, 1},    {"verb", 2, 2},     {"edit", 1, 1},
+    {"inspect", 0, 1}, {"select", 1, 1}, {"propedit", 1, 1}, {"rows", 1, 1},     {"pick", 2, 2},
+    {"popup", 1, 1},   {"menu", 2, 2},   {"key", 2, 2},      {"activate", 1, 1}, {"close", 1, 1},
+    {"drop", 1, 2},    {"delete", 1, 1}, {"rename", 2, 2},   {"write", 0, 1},    {"state", 0, 0},
+    {"unload", 0, 0}};
+
+TAction ParseAction(const std::string& AText) {
+  const size_t Colon = AText.find(':');
+  TAction A{AText.substr(0, Colon), {}};
+  for (const TVerbShape& S : Shapes) {
+    if (A.Verb != S.Verb) continue;
+    if (Colon != std::string::npos) A.Args = Split(AText.substr(Colon + 1), ':', S.Max == 0 ? 1 : S.Max);
+    if (A.Args.size() < S.Min || A.Args.size() > S.Max) throw TUsageError{"wrong arguments in '" + AText + "'"};
+    if (A.Verb == "verb") ToInt(A.Args[1], AText);
+    if (A.Verb == "pick")
+      for (const std::string& I : Split(A.Args[1], ',', std::string::npos)) ToInt(I, AText);
+    if (A.Verb == "key" && TextToShortCut(A.Args[1]) == 0) throw TUsageError{"unknown key in '" + AText + "'"};
+    if (A.Verb == "propedit" && A.Args[0].find('.') == std::string::npos)
+      throw TUsageError{"'" + AText + "' names no property"};
+    return A;
+  }
+  throw TUsageError{"unknown action '" + AText + "'"};
+}
+
+// The palette bitmap as a line: its size and colours when it is a bitmap file.
+std::string DescribeBitmap(const TMetaClass& AClass) {
+  const TResource* R = TIdeHost::PaletteBitmap(AClass);
+  if (!R) return AClass.ClassName() + ": no bitmap";
+  const std::string_view B = R->Bytes();
+  auto Le = [&](size_t At, size_t N) {
+    uint32_t V = 0;
+    for (size_t I = 0; I < N; ++I) V |= static_cast<uint32_t>(static_cast<uint8_t>(B[At + I])) << (8 * I);
+    return V;
+  };
+  if (B.size() < 30 || B.substr(0, 2) != "BM") return AClass.ClassName() + ": " + IntToStr(B.size()) + " bytes";
+  return AClass.ClassName() + ": " + IntToStr(static_cast<int32_t>(Le(18, 4))) + "x" +
+         IntToStr(static_cast<int32_t>(Le(22, 4))) + ", " + IntToStr(int64_t{1} << Le(28, 2)) + " colours";
+}
+
+class TSession {
+public:
+  TSession(const std::string& APackage, const std::string& AFormFile) {
+    FHost.LoadPackage(APackage);
+    FForm = &FHost.OpenForm(AFormFile);
+  }
+
+  void Run(const TAction& A) {
+    const std::string& V = A.Verb;
+    if (V == "palette") return Palette();
+    if (V == "bitmap") return Out(DescribeBitmap(PaletteClass(A.Args[0])));
+    if (V == "verbs") return Verbs(Comp(A.Args[0]));
+    if (V == "verb") return FForm->ExecuteVerb(Comp(A.Args[0]), StrToInt(A.Args[1]));
+    if (V == "edit") return FForm->Edit(Comp(A.Args[0]));
+    if (V == "inspect") return Inspect(A.Args.empty() ? FForm->Designer().Selection() : std::vector{Comp(A.Args[0])});
+    if (V == "select") return Select(A.Args[0]);
+    if (V == "propedit") return PropEdit(A.Args[0]);
+    if (V == "rows") return Rows(Window(A.Args[0]));
+    if (V == "pick") return Pick(Window(A.Args[0]), A.Args[1]);
+    if (V == "popup") return PrintMenu(OpenPopup(Window(A.Args[0]))->Items(), "");
+    if (V == "menu") return ClickMenu(Window(A.Args[0]), A.Args[1]);
+    if (V == "key") return Key(Window(A.Args[0]), A.Args[1]);
+    if (V == "activate") return Window(A.Args[0])->Show();
+    if (V == "close") return Window(A.Args[0])->Close();
+    if (V == "drop") return Drop(A.Args);
+    if (V == "delete") return FForm->Delete(Comp(A.Args[0]));
+    if (V == "rename") return FForm->Rename(Comp(A.Args[0]), A.Args[1]);
+    if (V == "write") return Write(A.Args);
+    if (V == "state") return State();
+    if (V == "unload") return Unload();
+  }
+
+  void ProcessMessages() { FHost.ProcessMessages(); }
+
+private:
+  static void Out(const std::string& ALine) { std::cout << ALine << '\n'; }
+
+  TComponent* Comp(const std::string& AName) const { return FForm->FindComponent(AName); }
+
+  const TMetaClass& PaletteClass(const std::string& AName) const {
+    if (const TMetaClass* C = FindPaletteClass(AName)) return *C;
+    throw Exception("Class " + AName + " is not on the palette");
+  }
+
+  TCustomForm* Window(const std::string& AName) const {
+    TComponent* C = Comp(AName);
+    if (TCustomForm* W = FForm->EditorWindow(C)) return W;
+    throw Exception("No editor window is open for " + C->Name());
+  }
+
+  static TCustomListBox* ListOf(TCustomForm* AWindow) {
+    for (int I = 0; I < AWindow->ComponentCount(); ++I)
+      if (auto* L = dynamic_cast<TCustomListBox*>(AWindow->Components(I))) return L;
+    throw Exception("Window " + AWindow->Caption() + " has no list");
+  }
+
+  void Palette() {
+    for (const TPalettePage& P : FHost.Palette()) {
+      std::string Line = P.Name + ":";
+      for (size_t I = 0; I < P.Classes.size(); ++I) Line += (I ? ", " : " ") + P.Classes[I]->ClassName();
+      Out(Line);
+    }
+  }
+
+  void Verbs(TComponent* C) {
+    const std::vector<std::string> V = FForm->Verbs(C);
+    for (size_t I = 0; I < V.size(); ++I) Out(IntToStr(static_cast<int64_t>(I)) + ": " + V[I]);
+  }
+
+  void Inspect(const std::vector<TComponent*>& ASelection) {
+    for (const TInspectorRow& R : FForm->Inspect(ASelection)) Out(R.Name + " = " + R.Value);
+  }
+
+  void Select(const std::string& ANames) {
+    std::vector<TComponent*> Selection;
+    for (const std::string& N : Split(ANames, ',', std::string::npos))
+      if (!N.empty()) Selection.push_back(Comp(N));
+    FForm->Activate();
+    FForm->Designer().SetSelection(Selection);
+  }
+
+  void PropEdit(const std::string& APath) {
+    const size_t Dot = APath.find('.');
+    FForm->PropertyEdit(Comp(APath.substr(0, Dot)), APath.substr(Dot + 1));
+  }
+
+  void Rows(TCustomForm* W) {
+    Out(W->Caption() + (W->Visible() ? "" : " (hidden)"));
+    TCustomListBox* L = ListOf(W);
+    for (int I = 0; I < L->Items()->Count(); ++I)
+      Out(std::string(L->Selected(I) ? "*" : " ") + (L->ItemIndex() == I ? ">" : " ") + " " + L->Items()->Strings(I));
+  }
+
+  // As a developer picks rows: a click on the first, Ctrl and a click on each further one.
+  void Pick(TCustomForm* W, const std::string& AIndices) {
+    TCustomListBox* L = ListOf(W);
+    W->Show();
+    L->ClearSelection();
+    bool First = true;
+    for (const std::string& S : Split(AIndices, ',', std::string::npos)) {
+      const int I = StrToInt(S);
+      if (I < 0 || I >= L->Items()->Count()) throw EListError("List index out of bounds (" + S + ")");
+      if (!First && L->Selected(I)) L->SetSelected(I, false);
+      L->ClickItem(I, First ? TShiftState{0} : TShiftState{ssCtrl});
+      First = false;
+    }
+  }
+
+  static TPopupMenu* OpenPopup(TCustomForm* W) {
+    TCustomListBox* L = ListOf(W);
+    TPopupMenu* M = L->PopupMenu();
+    if (!M) throw Exception("The list of window " + W->Caption() + " has no popup menu");
+    W->Show();
+    M->SetPopupComponent(L);
+    M->Popup(L->Left(), L->Top());
+    return M;
+  }
+
+  void PrintMenu(TMenuItem* AItem, const std::string& AIndent) {
+    for (int I = 0; I < AItem->Count(); ++I) {
+      TMenuItem* Sub = AItem->Items(I);
+      Out(AIndent + Sub->Caption() + (Sub->Enabled() ? "" : " (disabled)"));
+      PrintMenu(Sub, AIndent + "  ");
+    }
+  }
+
+  static TMenuItem* FindItem(TMenuItem* AItem, const std::string& ACaption) {
+    for (int I = 0; I < AItem->Count(); ++I) {
+      if (AItem->Items(I)->Caption() == ACaption) return AItem->Items(I);
+      if (TMenuItem* Sub = FindItem(AItem->Items(I), ACaption)) return Sub;
+    }
+    return nullptr;
+  }
+
+  void ClickMenu(TCustomForm* W, const std::string& ACaption) {
+    TPopupMenu* M = OpenPopup(W);
+    TMenuItem* Item = FindItem(M->Items(), ACaption);
+    if (!Item) throw Exception("The popup menu has no item " + ACaption);
+    if (!Item->Enabled()) throw Exception("Menu item " + ACaption + " is disabled");
+    M->ClosePopup();
+    Item->Click();
+  }
+
+  void Key(TCustomForm* W, const std::string& AKey) {
+    W->Show();
+    if (!W->ActiveControl()) W->SetActiveControl(ListOf(W));
+    uint16_t Key = 0;
+    TShiftState Shift = 0;
+    ShortCutToKey(TextToShortCut(AKey), Key, Shift);
+    W->IsShortCut(Key, Shift);
+  }
+
+  void Drop(const std::vector<std::string>& AArgs) {
+    FForm->Drop(PaletteClass(AArgs[0]), AArgs.size() > 1 ? AArgs[1] : std::string());
+  }
+
+  void Write(const std::vector<std::string>& AArgs) {
+    if (AArgs.empty() || AArgs[0].empty()) std::cout << FForm->WriteText();
+    else FForm->Write(AArgs[0]);
+  }
+
+  void State() {
+    const TIdeDesigner& D = FForm->Designer();
+    std::string Names;
+    for (TComponent* C : D.Selection()) Names += (Names.empty() ? "" : ", ") + C->Name();
+    Out("Modified: " + IntToStr(D.ModifiedCount()));
+    Out("Selection: " + (Names.empty() ? std::string("(none)") : Names));
+  }
+
+  void Unload() {
+    while (!FHost.Packages().empty()) FHost.UnloadPackage(FHost.Packages().back()->Info.Name);
+  }
+
+  TIdeHost FHost;
+  TDesignedForm* FForm = nullptr;
+};
+
+std::string DefaultPackage() {
+  const std::string Beside = ExtractFilePath(ZorOS::ModuleFileName()) + ZORIDE_PACKAGE_FILE;
+  return FileExists(Beside) ? Beside : std::string(ZORIDE_PACKAGE_BUILT);
+}
+
+int Main(int argc, char** argv) {
+  std::optional<std::string> Package;
+  std::vector<std::string> Args(argv + 1, argv + argc);
+  size_t I = 0;
+  for (; I < Args.size() && Args[I].rfind("--", 0) == 0; ++I) {
+    const std::string& A = Args[I];
+    if (A == "--help") {
+      std::cout << Usage;
+      return 0;
+    }
+    if (A == "--version") {
+      std::cout << "zoride " ZORIDE_VERSION " (ZorRegComp, generation " << ZOR_VCL_VERSION << ")\n";
+      return 0;
+    }
+    if (A == "--package" && I + 1 < Args.size()) Package = Args[++I];
+    else if (A.rfind("--package=", 0) == 0) Package = A.substr(10);
+    else throw TUsageError{"unknown option '" + A + "'"};
+  }
+  if (I >= Args.size()) throw TUsageError{"no form file given"};
+  const std::string FormFile = Args[I++];
+  std::vector<TAction> Actions;
+  for (; I < Args.size(); ++I) Actions.push_back(ParseAction(Args[I]));
+
+  TSession Session(Package ? *Package : DefaultPackage(), FormFile);
+  for (const TAction& A : Actions) {
+    Session.Run(A);
+    Session.ProcessMessages();
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    const int Status = Main(argc, argv);
+    std::cout.flush();
+    return Status;
+  } catch (const TUsageError& E) {
+    std::cout.flush();
+    std::cerr << "zoride: " << E.Message << "\nType \"zoride --help\" for usage.\n";
+    return 2;
+  } catch (const std::exception& E) {
+    std::cout.flush();
+    std::cerr << "zoride: " << E.what() << '\n';
+    return 1;
+  }
+}

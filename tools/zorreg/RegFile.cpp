@@ -1,0 +1,346 @@
+// RegFile: reading and writing .reg files.
+#include "tools/zorreg/RegFile.h"
+
+#include <cctype>
+#include <cstdio>
+
+#include "platform/vcl/SysUtils.h"
+
+namespace RegFile {
+namespace {
+
+const char* const Version5 = "Windows Registry Editor Version 5.00";
+const char* const Version4 = "REGEDIT4";
+
+constexpr uint32_t TypeString = 1, TypeExpandString = 2, TypeBinary = 3, TypeInteger = 4;
+
+uint32_t HexDigit(char C) {
+  if (C >= '0' && C <= '9') return static_cast<uint32_t>(C - '0');
+  return static_cast<uint32_t>(std::tolower(static_cast<unsigned char>(C)) - 'a' + 10);
+}
+
+void AppendUtf8(std::string& S, uint32_t C) {
+  if (C < 0x80) {
+    S += static_cast<char>(C);
+  } else if (C < 0x800) {
+    S += static_cast<char>(0xC0 | (C >> 6));
+    S += static_cast<char>(0x80 | (C & 0x3F));
+  } else if (C < 0x10000) {
+    S += static_cast<char>(0xE0 | (C >> 12));
+    S += static_cast<char>(0x80 | ((C >> 6) & 0x3F));
+    S += static_cast<char>(0x80 | (C & 0x3F));
+  } else {
+    S += static_cast<char>(0xF0 | (C >> 18));
+    S += static_cast<char>(0x80 | ((C >> 12) & 0x3F));
+    S += static_cast<char>(0x80 | ((C >> 6) & 0x3F));
+    S += static_cast<char>(0x80 | (C & 0x3F));
+  }
+}
+
+// UTF-16LE bytes to UTF-8; an unpaired surrogate becomes U+FFFD.
+std::string Utf16ToUtf8(const std::string& B) {
+  std::string S;
+  const auto Unit = [&B](size_t I) {
+    return static_cast<uint32_t>(static_cast<unsigned char>(B[I]) | (static_cast<unsigned char>(B[I + 1]) << 8));
+  };
+  for (size_t I = 0; I + 1 < B.size(); I += 2) {
+    uint32_t C = Unit(I);
+    if (C >= 0xD800 && C < 0xDC00 && I + 3 < B.size() && Unit(I + 2) >= 0xDC00 && Unit(I + 2) < 0xE000) {
+      C = 0x10000 + ((C - 0xD800) << 10) + (Unit(I + 2) - 0xDC00);
+      I += 2;
+    } else if (C >= 0xD800 && C < 0xE000) {
+      C = 0xFFFD;
+    }
+    AppendUtf8(S, C);
+  }
+  return S;
+}
+
+// UTF-8 to UTF-16LE bytes; a byte that starts no valid sequence stands for itself (Latin-1).
+std::string Utf8ToUtf16(const std::string& S) {
+  std::string B;
+  const auto Put = [&B](uint32_t U) {
+    B += static_cast<char>(U & 0xFF);
+    B += static_cast<char>(U >> 8);
+  };
+  for (size_t I = 0; I < S.size();) {
+    const auto C0 = static_cast<unsigned char>(S[I]);
+    const int Len = C0 >= 0xF0 && C0 < 0xF5 ? 4 : C0 >= 0xE0 ? 3 : C0 >= 0xC2 && C0 < 0xE0 ? 2 : 1;
+    uint32_t C = Len == 1 ? C0 : C0 & (0x7F >> Len);
+    bool Ok = C0 < 0x80 || Len > 1;
+    for (int K = 1; Ok && K < Len; ++K) {
+      const auto Cont = I + K < S.size() ? static_cast<unsigned char>(S[I + K]) : 0;
+      Ok = (Cont & 0xC0) == 0x80;
+      C = (C << 6) | (Cont & 0x3F);
+    }
+    if (!Ok || (Len == 3 && (C < 0x800 || (C >= 0xD800 && C < 0xE000))) || (Len == 4 && (C < 0x10000 || C > 0x10FFFF))) {
+      Put(C0);
+      ++I;
+      continue;
+    }
+    if (C >= 0x10000) {
+      Put(0xD800 + ((C - 0x10000) >> 10));
+      Put(0xDC00 + ((C - 0x10000) & 0x3FF));
+    } else {
+      Put(C);
+    }
+    I += static_cast<size_t>(Len);
+  }
+  return B;
+}
+
+// The file as 8-bit text: UTF-16LE (with its mark) becomes UTF-8, a UTF-8 mark is dropped.
+std::string Decode(const std::string& Bytes) {
+  if (Bytes.size() >= 2 && Bytes[0] == '\xFF' && Bytes[1] == '\xFE') return Utf16ToUtf8(Bytes.substr(2));
+  if (Bytes.rfind("\xEF\xBB\xBF", 0) == 0) return Bytes.substr(3);
+  return Bytes;
+}
+
+// A physical line joined with the lines a trailing backslash continues it with.
+struct TLine {
+  std::string Text;
+  int Number = 0;
+};
+
+std::vector<TLine> LogicalLines(const std::string& Text) {
+  std::vector<TLine> Lines;
+  bool Continues = false;
+  int Number = 0;
+  for (size_t I = 0; I <= Text.size();) {
+    size_t J = Text.find('\n', I);
+    if (J == std::string::npos) J = Text.size();
+    ++Number;
+    std::string L = Text.substr(I, J - I);
+    if (!L.empty() && L.back() == '\r') L.pop_back();
+    I = J + 1;
+    if (Continues) Lines.back().Text += TrimLeft(L);
+    else Lines.push_back({L, Number});
+    std::string& Cur = Lines.back().Text;
+    const std::string Right = TrimRight(Cur);
+    Continues = !Right.empty() && Right.back() == '\\' && TrimLeft(Cur).rfind(';', 0) != 0 && Right.find('=') != std::string::npos;
+    if (Continues) Cur = Right.substr(0, Right.size() - 1);
+  }
+  return Lines;
+}
+
+class TParser {
+public:
+  TParser(const std::string& AFileName, const TLine& ALine) : FFileName(AFileName), FLine(ALine), FText(ALine.Text) {}
+
+  [[noreturn]] void Fail(const std::string& What) const {
+    throw Exception(FFileName + ", line " + std::to_string(FLine.Number) + ": " + What);
+  }
+
+  TValue Value(bool Unicode) {
+    TValue V;
+    SkipBlanks();
+    if (Peek() == '@') ++FPos;
+    else if (Peek() == '"') V.Name = Quoted();
+    else Fail("a value name in quotes or @ expected");
+    SkipBlanks();
+    if (Peek() != '=') Fail("'=' expected after the value name");
+    ++FPos;
+    SkipBlanks();
+    Data(V, Unicode);
+    SkipBlanks();
+    if (FPos < FText.size()) Fail("unexpected text after the value: " + FText.substr(FPos));
+    return V;
+  }
+
+private:
+  char Peek() const { return FPos < FText.size() ? FText[FPos] : '\0'; }
+  void SkipBlanks() {
+    while (FPos < FText.size() && (FText[FPos] == ' ' || FText[FPos] == '\t')) ++FPos;
+  }
+  bool Take(const char* Word) {
+    const std::string W(Word);
+    if (CompareText(std::string_view(FText).substr(FPos, W.size()), W) != 0) return false;
+    FPos += W.size();
+    return true;
+  }
+
+  // A quoted text with \\ and \" escapes.
+  std::string Quoted() {
+    std::string S;
+    for (++FPos; FPos < FText.size(); ++FPos) {
+      const char C = FText[FPos];
+      if (C == '"') {
+        ++FPos;
+        return S;
+      }
+      if (C == '\\' && FPos + 1 < FText.size() && (FText[FPos + 1] == '\\' || FText[FPos + 1] == '"')) ++FPos;
+      S += FText[FPos];
+    }
+    Fail("missing closing quote");
+  }
+
+  void Data(TValue& V, bool Unicode) {
+    if (Peek() == '-') {
+      ++FPos;
+      V.Delete = true;
+    } else if (Peek() == '"') {
+      V.Type = TypeString;
+      V.Data = Quoted();
+    } else if (Take("dword:")) {
+      V.Type = TypeInteger;
+      V.Data = Dword();
+    } else if (Take("hex:")) {
+      V.Type = TypeBinary;
+      V.Data = Bytes();
+    } else if (Take("hex(")) {
+      V.Type = HexType();
+      V.Data = Bytes();
+      if (V.Type == TypeString || V.Type == TypeExpandString) V.Data = StringOf(V.Data, Unicode);
+    } else {
+      Fail("unknown value data: " + FText.substr(FPos));
+    }
+  }
+
+  std::string Dword() {
+    const size_t Start = FPos;
+    uint32_t U = 0;
+    while (FPos < FText.size() && FPos - Start < 9 && std::isxdigit(static_cast<unsigned char>(FText[FPos])))
+      U = (U << 4) | HexDigit(FText[FPos++]);
+    if (FPos == Start || FPos - Start > 8) Fail("dword: needs one to eight hex digits");
+    std::string D(4, '\0');
+    for (int I = 0; I < 4; ++I) D[static_cast<size_t>(I)] = static_cast<char>((U >> (8 * I)) & 0xFF);
+    return D;
+  }
+
+  uint32_t HexType() {
+    const size_t Close = FText.find("):", FPos);
+    const std::string Digits = Close == std::string::npos ? "" : FText.substr(FPos, Close - FPos);
+    if (Digits.empty() || Digits.size() > 8 || Digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+      Fail("hex(N): needs a hex type number");
+    FPos = Close + 2;
+    return static_cast<uint32_t>(std::stoul(Digits, nullptr, 16));
+  }
+
+  // Comma-separated hex pairs, blanks allowed around them, a trailing comma tolerated.
+  std::string Bytes() {
+    std::string D;
+    const std::string List = FText.substr(FPos);
+    FPos = FText.size();
+    size_t I = 0;
+    while (I < List.size()) {
+      size_t J = List.find(',', I);
+      if (J == std::string::npos) J = List.size();
+      const std::string Item = Trim(List.substr(I, J - I));
+      I = J + 1;
+      if (Item.empty() && J >= List.size()) break;
+      if (Item.empty() || Item.size() > 2 || Item.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+        Fail("'" + Item + "' is not a hex byte");
+      D += static_cast<char>(std::stoul(Item, nullptr, 16));
+    }
+    return D;
+  }
+
+  // The text of a string value given as hex bytes: UTF-16LE in version 5 files, 8-bit in
+  // REGEDIT4 ones; the terminating NUL dropped.
+  static std::string StringOf(const std::string& D, bool Unicode) {
+    std::string S = Unicode ? Utf16ToUtf8(D) : D;
+    if (!S.empty() && S.back() == '\0') S.pop_back();
+    return S;
+  }
+
+  const std::string& FFileName;
+  const TLine& FLine;
+  const std::string& FText;
+  size_t FPos = 0;
+};
+
+std::string Escape(const std::string& S) {
+  std::string R;
+  for (const char C : S) {
+    if (C == '\\' || C == '"') R += '\\';
+    R += C;
+  }
+  return R;
+}
+
+std::string HexList(const std::string& Prefix, const std::string& D) {
+  std::string Out = Prefix;
+  size_t LineLen = Out.size();
+  char Buf[4];
+  for (size_t I = 0; I < D.size(); ++I) {
+    std::snprintf(Buf, sizeof Buf, "%02x", static_cast<unsigned char>(D[I]));
+    Out += Buf;
+    LineLen += 2;
+    if (I + 1 == D.size()) break;
+    Out += ',';
+    ++LineLen;
+    if (LineLen > 76) {  // wrapped as the registry editor wraps
+      Out += "\\\r\n  ";
+      LineLen = 2;
+    }
+  }
+  return Out;
+}
+
+std::string FormatValue(const TValue& V) {
+  if (V.Name.find_first_of("\r\n") != std::string::npos)
+    throw Exception("The value name '" + V.Name + "' holds a line break and cannot be written to a .reg file");
+  const std::string Name = V.Name.empty() ? "@=" : "\"" + Escape(V.Name) + "\"=";
+  const bool PlainText = V.Type == TypeString && V.Data.find_first_of(std::string("\r\n\0", 3)) == std::string::npos;
+  if (PlainText) return Name + "\"" + Escape(V.Data) + "\"";
+  if (V.Type == TypeInteger && V.Data.size() == 4) {
+    uint32_t U = 0;
+    for (int I = 3; I >= 0; --I) U = (U << 8) | static_cast<unsigned char>(V.Data[static_cast<size_t>(I)]);
+    char Buf[16];
+    std::snprintf(Buf, sizeof Buf, "dword:%08x", U);
+    return Name + Buf;
+  }
+  if (V.Type == TypeBinary) return HexList(Name + "hex:", V.Data);
+  char Prefix[24];
+  std::snprintf(Prefix, sizeof Prefix, "hex(%x):", V.Type);
+  const bool Text = V.Type == TypeString || V.Type == TypeExpandString;
+  return HexList(Name + Prefix, Text ? Utf8ToUtf16(V.Data) + std::string(2, '\0') : V.Data);
+}
+
+}  // namespace
+
+std::vector<TKey> Parse(const std::string& Bytes, const std::string& FileName) {
+  const std::vector<TLine> Lines = LogicalLines(Decode(Bytes));
+  std::vector<TKey> Keys;
+  bool Unicode = true;
+  bool HeaderSeen = false;
+  for (const TLine& L : Lines) {
+    const std::string T = Trim(L.Text);
+    if (T.empty()) continue;
+    const TParser P(FileName, L);
+    if (!HeaderSeen) {
+      if (T != Version5 && T != Version4)
+        P.Fail("not a registry file: the first line must be \"" + std::string(Version5) + "\"");
+      Unicode = T == Version5;
+      HeaderSeen = true;
+      continue;
+    }
+    if (T[0] == ';') continue;
+    if (T[0] == '[') {
+      if (T.back() != ']') P.Fail("missing ']' after the key");
+      TKey K;
+      K.Line = L.Number;
+      K.Path = T.substr(1, T.size() - 2);
+      K.Delete = !K.Path.empty() && K.Path[0] == '-';
+      if (K.Delete) K.Path.erase(0, 1);
+      if (K.Path.empty()) P.Fail("empty key name");
+      Keys.push_back(std::move(K));
+      continue;
+    }
+    if (Keys.empty()) P.Fail("a value before the first [key]");
+    TParser VP(FileName, L);
+    Keys.back().Values.push_back(VP.Value(Unicode));
+  }
+  if (!HeaderSeen) throw Exception(FileName + ": not a registry file (it is empty)");
+  return Keys;
+}
+
+std::string Header() { return std::string(Version5) + "\r\n\r\n"; }
+
+std::string FormatKey(const std::string& Path, const std::vector<TValue>& Values) {
+  std::string Out = "[" + Path + "]\r\n";
+  for (const TValue& V : Values) Out += FormatValue(V) + "\r\n";
+  return Out + "\r\n";
+}
+
+}  // namespace RegFile
