@@ -5,7 +5,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 export WINEPREFIX=${ZOR_WINEPREFIX:-$root/build/wineprefix}
 export WINEDEBUG=${ZOR_WINEDEBUG:--all}
-# No Mono or Gecko installer prompts, no window of the desktop.
+# No Mono or Gecko installers: no test needs them, and they would ask.
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 export WINEARCH=win64
 

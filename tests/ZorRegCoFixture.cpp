@@ -50,3 +50,8 @@ std::string ReadFileText(const std::string& AFileName) {
   S << In.rdbuf();
   return S.str();
 }
+
+void WriteFileText(const std::string& AFileName, const std::string& AText) {
+  std::ofstream Out(AFileName, std::ios::binary | std::ios::trunc);
+  Out << AText;
+}

@@ -27,3 +27,4 @@ private:
 
 // The whole text of a file; "" when it does not exist.
 std::string ReadFileText(const std::string& AFileName);
+void WriteFileText(const std::string& AFileName, const std::string& AText);

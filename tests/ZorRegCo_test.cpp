@@ -1,6 +1,7 @@
 // Tests of TZorRegComp: its life with the form, its list, its stores and the values it keeps.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -91,8 +92,11 @@ std::string SingleValueForm(const std::string& AStoreProps, const std::string& A
          AExtra + "end\n";
 }
 
+// Writes AText to a form file of its own and reads the form from it.
 std::unique_ptr<TComponent> ReadTestForm(const std::string& AText) {
-  return std::unique_ptr<TComponent>(ReadFormText(AText, "test.dfm", nullptr));
+  const std::string File = std::string(std::getenv("ZOR_REGISTRY")) + ".dfm";
+  WriteFileText(File, AText);
+  return std::unique_ptr<TComponent>(ReadForm(File, nullptr));
 }
 
 const TDateTime SomeDay = 45000;  // 2023-03-15
