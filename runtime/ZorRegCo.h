@@ -112,25 +112,34 @@ class TZorRegComp : public TComponent {
   void WriteBinaryData(const std::string& AName, const void* ABuffer, int32_t ABufSize);
 
   // ---- published properties
+  // Whether Loaded restores the listed components.
   bool Autoload() const { return FAutoload; }
   void SetAutoload(bool AValue) { FAutoload = AValue; }
   using TComponent::Components;
+  // The component list (owned): names of the components kept, the form's own name included.
   TZorCompList* Components() const { return FComponents.get(); }
   // Copies the texts of AValue; the entries are bound afresh by name.
   void SetList(TStrings* AValue);
+  // The master switch of every access to the store.
   bool Enabled() const { return FEnabled; }
   // A change closes the store; switching on does not open it again.
   void SetEnabled(bool AValue);
+  // The INI file's name; writing it reopens an INI store, even with the same name.
   const std::string& Filename() const { return FFilename; }
   void SetFilename(const std::string& AValue);
+  // The INI file's folder; a change reopens an INI store.
   TZorFilePath FilePath() const { return FFilePath; }
   void SetFilePath(TZorFilePath AValue);
+  // The registry key under the current user; writing it reopens a registry store.
   const std::string& RegName() const { return FRegName; }
   void SetRegName(const std::string& AValue);
+  // The kind of store; a change closes the old one and opens the new kind.
   TZorRegType RegType() const { return FRegType; }
   void SetRegType(TZorRegType AValue);
+  // The section every value goes to; a new one counts from the next access and reopens nothing.
   const std::string& Section() const { return FSection; }
   void SetSection(const std::string& AValue) { FSection = AValue; }
+  // Fired at the end of Load and of Save (after the commit), with this component as Sender.
   TNotifyEvent OnLoad;
   TNotifyEvent OnSave;
 
@@ -153,6 +162,7 @@ protected:
 
   // Closes the store and opens one from the present settings (never in the form designer).
   void OpenIni();
+  // Frees the open store; the writes of a Save in progress are committed first.
   void CloseIni();
   // Raises Exception "TZorRegComp: Registry not enabled" when Enabled is off.
   void CheckEnabled() const;

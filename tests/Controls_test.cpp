@@ -158,7 +158,7 @@ TEST(Forms, ScrollBarPositionStaysWithinRangeLessClientSize) {
   EXPECT_EQ(Box.VertScrollBar()->Position(), 200 - Box.ClientHeight());
 }
 
-TEST(Forms, RootChildrenAreLooseComponentsFirstThenControls) {
+TEST(Forms, RootChildrenAreControlsFirstThenLooseComponents) {
   TForm Form(nullptr);
   auto* Panel = new TPanel(&Form);
   Panel->SetParent(&Form);
@@ -175,7 +175,7 @@ TEST(Forms, RootChildrenAreLooseComponentsFirstThenControls) {
   Panel->GetChildren(Into(InPanel), &Form);
   Popup->GetChildren(Into(InPopup), &Form);
   Item->GetChildren(Into(InItem), &Form);
-  EXPECT_EQ(Top, (std::vector<TComponent*>{Popup, Panel}));
+  EXPECT_EQ(Top, (std::vector<TComponent*>{Panel, Popup}));
   EXPECT_EQ(InPanel, std::vector<TComponent*>{Inner});
   EXPECT_EQ(InPopup, std::vector<TComponent*>{Item});
   EXPECT_EQ(InItem, std::vector<TComponent*>{Sub});

@@ -1,5 +1,6 @@
 // Tests of TZorRegComp: its life with the form, its list, its stores and the values it keeps.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>

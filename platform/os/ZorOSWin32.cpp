@@ -8,7 +8,9 @@
 #include "platform/vcl/SysUtils.h"
 
 #define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
 #define NOMINMAX
+#endif
 #include <windows.h>
 // NOTE: <windows.h> maps LoadLibrary to LoadLibraryA/W by a macro, which would rename ours.
 #undef LoadLibrary

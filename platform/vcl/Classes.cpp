@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -221,25 +222,46 @@ void TList::SetItems(int AIndex, void* AItem) {
   FItems[static_cast<size_t>(AIndex)] = AItem;
 }
 
+namespace {
+// Holds an update block open for its lifetime, so that it closes also when an exception passes.
+// NOTE: closing fires the change notice; what that raises passes on, unless another exception
+// is already on its way out (then the first one wins).
+template <class T>
+class TUpdateBlock {
+public:
+  explicit TUpdateBlock(T& AList) : FList(AList), FUnwinding(std::uncaught_exceptions()) { FList.BeginUpdate(); }
+  ~TUpdateBlock() noexcept(false) {
+    if (std::uncaught_exceptions() == FUnwinding) {
+      FList.EndUpdate();
+      return;
+    }
+    try {
+      FList.EndUpdate();
+    } catch (...) {
+    }
+  }
+  TUpdateBlock(const TUpdateBlock&) = delete;
+  TUpdateBlock& operator=(const TUpdateBlock&) = delete;
+
+private:
+  T& FList;
+  int FUnwinding;
+};
+}  // namespace
+
 // ============================================================ TStrings
 
 namespace {
 // The form-file face of a string list: Strings = ( 'a' 'b' ).
 void ReadStringsValue(TStrings& S, const TFormValue& V, const TReadContext&) {
   if (V.Kind != TFormValue::fvList) throw EFilerError("Invalid property value");
-  S.BeginUpdate();
-  try {
-    S.Clear();
-    for (const TFormValue& Item : V.List) {
-      if (Item.Kind != TFormValue::fvString && Item.Kind != TFormValue::fvIdent)
-        throw EFilerError("Invalid property value");
-      S.Add(Item.Str);
-    }
-  } catch (...) {
-    S.EndUpdate();
-    throw;
+  TUpdateBlock Block(S);
+  S.Clear();
+  for (const TFormValue& Item : V.List) {
+    if (Item.Kind != TFormValue::fvString && Item.Kind != TFormValue::fvIdent)
+      throw EFilerError("Invalid property value");
+    S.Add(Item.Str);
   }
-  S.EndUpdate();
 }
 
 std::optional<TFormValue> WriteStringsValue(TStrings& S) {
@@ -258,15 +280,9 @@ void TStrings::Error(int AIndex) const {
 }
 
 void TStrings::InsertObject(int AIndex, const std::string& S, TObject* AObject) {
-  BeginUpdate();
-  try {
-    Insert(AIndex, S);
-    SetObjects(AIndex, AObject);
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  TUpdateBlock Block(*this);
+  Insert(AIndex, S);
+  SetObjects(AIndex, AObject);
 }
 
 int TStrings::Add(const std::string& S) {
@@ -282,45 +298,27 @@ int TStrings::AddObject(const std::string& S, TObject* AObject) {
 }
 
 void TStrings::AddStrings(const TStrings& AStrings) {
-  BeginUpdate();
-  try {
-    for (int I = 0; I < AStrings.Count(); ++I) AddObject(AStrings.Strings(I), AStrings.Objects(I));
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  TUpdateBlock Block(*this);
+  for (int I = 0; I < AStrings.Count(); ++I) AddObject(AStrings.Strings(I), AStrings.Objects(I));
 }
 
 void TStrings::Exchange(int AIndex1, int AIndex2) {
-  BeginUpdate();
-  try {
-    std::string S = Strings(AIndex1);
-    TObject* O = Objects(AIndex1);
-    SetStrings(AIndex1, Strings(AIndex2));
-    SetObjects(AIndex1, Objects(AIndex2));
-    SetStrings(AIndex2, S);
-    SetObjects(AIndex2, O);
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  TUpdateBlock Block(*this);
+  std::string S = Strings(AIndex1);
+  TObject* O = Objects(AIndex1);
+  SetStrings(AIndex1, Strings(AIndex2));
+  SetObjects(AIndex1, Objects(AIndex2));
+  SetStrings(AIndex2, S);
+  SetObjects(AIndex2, O);
 }
 
 void TStrings::Move(int ACurIndex, int ANewIndex) {
   if (ACurIndex == ANewIndex) return;
-  BeginUpdate();
-  try {
-    std::string S = Strings(ACurIndex);
-    TObject* O = Objects(ACurIndex);
-    Delete(ACurIndex);
-    InsertObject(ANewIndex, S, O);
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  TUpdateBlock Block(*this);
+  std::string S = Strings(ACurIndex);
+  TObject* O = Objects(ACurIndex);
+  Delete(ACurIndex);
+  InsertObject(ANewIndex, S, O);
 }
 
 int TStrings::IndexOf(std::string_view S) const {
@@ -383,23 +381,17 @@ std::string TStrings::Text() const {
 }
 
 void TStrings::SetText(std::string_view AText) {
-  BeginUpdate();
-  try {
-    Clear();
-    size_t P = 0;
-    while (P < AText.size()) {
-      size_t E = P;
-      while (E < AText.size() && AText[E] != '\n' && AText[E] != '\r') ++E;
-      Add(std::string(AText.substr(P, E - P)));
-      if (E < AText.size() && AText[E] == '\r') ++E;
-      if (E < AText.size() && AText[E] == '\n') ++E;
-      P = E;
-    }
-  } catch (...) {
-    EndUpdate();
-    throw;
+  TUpdateBlock Block(*this);
+  Clear();
+  size_t P = 0;
+  while (P < AText.size()) {
+    size_t E = P;
+    while (E < AText.size() && AText[E] != '\n' && AText[E] != '\r') ++E;
+    Add(std::string(AText.substr(P, E - P)));
+    if (E < AText.size() && AText[E] == '\r') ++E;
+    if (E < AText.size() && AText[E] == '\n') ++E;
+    P = E;
   }
-  EndUpdate();
 }
 
 std::string TStrings::CommaText() const {
@@ -414,46 +406,40 @@ std::string TStrings::CommaText() const {
 }
 
 void TStrings::SetCommaText(std::string_view AText) {
-  BeginUpdate();
-  try {
-    Clear();
-    size_t P = 0;
-    auto SkipBlanks = [&] {
-      while (P < AText.size() && static_cast<unsigned char>(AText[P]) <= ' ') ++P;
-    };
-    SkipBlanks();
-    while (P < AText.size()) {
-      std::string Item;
-      if (AText[P] == '"') {
-        ++P;
-        while (P < AText.size()) {
-          if (AText[P] == '"') {
-            if (P + 1 < AText.size() && AText[P + 1] == '"') {
-              Item += '"';
-              P += 2;
-              continue;
-            }
-            ++P;
-            break;
+  TUpdateBlock Block(*this);
+  Clear();
+  size_t P = 0;
+  auto SkipBlanks = [&] {
+    while (P < AText.size() && static_cast<unsigned char>(AText[P]) <= ' ') ++P;
+  };
+  SkipBlanks();
+  while (P < AText.size()) {
+    std::string Item;
+    if (AText[P] == '"') {
+      ++P;
+      while (P < AText.size()) {
+        if (AText[P] == '"') {
+          if (P + 1 < AText.size() && AText[P + 1] == '"') {
+            Item += '"';
+            P += 2;
+            continue;
           }
-          Item += AText[P++];
+          ++P;
+          break;
         }
-      } else {
-        while (P < AText.size() && AText[P] != ',' && static_cast<unsigned char>(AText[P]) > ' ') Item += AText[P++];
+        Item += AText[P++];
       }
-      Add(Item);
-      SkipBlanks();
-      if (P < AText.size() && AText[P] == ',') {
-        ++P;
-        SkipBlanks();
-        if (P >= AText.size()) Add("");
-      }
+    } else {
+      while (P < AText.size() && AText[P] != ',' && static_cast<unsigned char>(AText[P]) > ' ') Item += AText[P++];
     }
-  } catch (...) {
-    EndUpdate();
-    throw;
+    Add(Item);
+    SkipBlanks();
+    if (P < AText.size() && AText[P] == ',') {
+      ++P;
+      SkipBlanks();
+      if (P >= AText.size()) Add("");
+    }
   }
-  EndUpdate();
 }
 
 void TStrings::Assign(TPersistent* ASource) {
@@ -463,15 +449,9 @@ void TStrings::Assign(TPersistent* ASource) {
     return;
   }
   if (Src == this) return;
-  BeginUpdate();
-  try {
-    Clear();
-    AddStrings(*Src);
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  TUpdateBlock Block(*this);
+  Clear();
+  AddStrings(*Src);
 }
 
 bool TStrings::Equals(const TStrings& AStrings) const {
@@ -798,15 +778,9 @@ void TCollection::Assign(TPersistent* ASource) {
     return;
   }
   if (Src == this) return;
-  BeginUpdate();
-  try {
-    Clear();
-    for (int I = 0; I < Src->Count(); ++I) Add()->Assign(Src->Items(I));
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  TUpdateBlock Block(*this);
+  Clear();
+  for (int I = 0; I < Src->Count(); ++I) Add()->Assign(Src->Items(I));
 }
 
 void TCollection::BeginUpdate() { ++FUpdateCount; }

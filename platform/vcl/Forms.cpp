@@ -286,12 +286,13 @@ void TCustomForm::SetMenu(TMainMenu* AValue) {
 }
 
 void TCustomForm::GetChildren(const TGetChildProc& AProc, TComponent* ARoot) {
-  if (ARoot == this)
-    for (int I = 0; I < ComponentCount(); ++I) {
-      TComponent* C = Components(I);
-      if (!C->HasParent() || !C->GetParentComponent()) AProc(C);
-    }
+  // The child controls come first, then the root's components that sit on no control.
   TScrollingWinControl::GetChildren(AProc, ARoot);
+  if (ARoot != this) return;
+  for (int I = 0; I < ComponentCount(); ++I) {
+    TComponent* C = Components(I);
+    if (!C->HasParent() || !C->GetParentComponent()) AProc(C);
+  }
 }
 
 void TCustomForm::Loaded() {
