@@ -14,6 +14,10 @@ if(MSVC)
   target_compile_options(zor_settings INTERFACE /W4 /WX)
 else()
   target_compile_options(zor_settings INTERFACE -Wall -Wextra -Wpedantic -Werror)
+  # NOTE: GCC 12 reports false -Wrestrict warnings inside std::string at -O2.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(zor_settings INTERFACE -Wno-restrict)
+  endif()
 endif()
 if(ZOR_SANITIZE)
   target_compile_options(zor_settings INTERFACE -fsanitize=address,undefined,leak

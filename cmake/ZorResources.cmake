@@ -1,12 +1,20 @@
 # zor_embed_resource(TARGET NAME FILE): embeds FILE in TARGET as the resource NAME, found at
-# run time with FindResource (platform/vcl/Resources.h) while TARGET's module is loaded.
+# run time with FindResource (platform/vcl/Resources.h) while TARGET's module is loaded, and in
+# TARGET's file with ReadFileResources. TARGET may be made in another folder.
 # Run as a script (cmake -P) this file writes the generated source itself.
 
 if(CMAKE_SCRIPT_MODE_FILE AND DEFINED ZOR_RES_OUT)
   file(READ "${ZOR_RES_FILE}" zor_hex HEX)
   string(LENGTH "${zor_hex}" zor_len)
   math(EXPR zor_size "${zor_len} / 2")
-  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," zor_bytes "${zor_hex}")
+  # A header in front of the bytes (marker, name, size) lets a reader find the resource in the
+  # module's file without loading it (ReadFileResources).
+  string(ASCII 1 zor_soh)
+  string(ASCII 2 zor_stx)
+  set(zor_header "${zor_soh}ZorResource${zor_stx}${ZOR_RES_NAME}\n${zor_size}\n")
+  string(LENGTH "${zor_header}" zor_header_len)
+  string(HEX "${zor_header}" zor_header_hex)
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," zor_bytes "${zor_header_hex}${zor_hex}")
   # Forty bytes a line keeps the generated source readable.
   string(REGEX REPLACE "((0x..,){40})" "\\1\n  " zor_bytes "${zor_bytes}")
   file(WRITE "${ZOR_RES_OUT}.tmp"
@@ -14,10 +22,11 @@ if(CMAKE_SCRIPT_MODE_FILE AND DEFINED ZOR_RES_OUT)
 #include \"platform/vcl/Resources.h\"
 
 namespace {
-// One byte more than the resource holds, so that an empty file still makes an array.
+// The header, then the resource, then one byte more, so that an empty file still makes an
+// array.
 const uint8_t Bytes[] = {
   ${zor_bytes}0x00};
-const ZorDetail::TResourceRegistrar Registrar(\"${ZOR_RES_NAME}\", Bytes, ${zor_size});
+const ZorDetail::TResourceRegistrar Registrar(\"${ZOR_RES_NAME}\", Bytes + ${zor_header_len}, ${zor_size});
 }  // namespace
 ")
   file(RENAME "${ZOR_RES_OUT}.tmp" "${ZOR_RES_OUT}")
@@ -36,5 +45,16 @@ function(zor_embed_resource target name file)
     DEPENDS ${abs} ${ZOR_RESOURCES_SCRIPT}
     COMMENT "Embedding ${file} as resource ${name}"
     VERBATIM)
-  target_sources(${target} PRIVATE ${out})
+  get_target_property(target_dir ${target} SOURCE_DIR)
+  if(target_dir STREQUAL CMAKE_CURRENT_SOURCE_DIR)
+    target_sources(${target} PRIVATE ${out})
+    return()
+  endif()
+  # NOTE: a generated source gets its build rule only in the folder that generates it, so a
+  # target made in another folder takes the resource as an object library made here, compiled
+  # with the target's own options.
+  set(lib ${target}_resource_${id})
+  zor_object_library(${lib} ${out})
+  target_compile_options(${lib} PRIVATE $<TARGET_PROPERTY:${target},COMPILE_OPTIONS>)
+  target_link_libraries(${target} PRIVATE ${lib})
 endfunction()

@@ -214,7 +214,7 @@ void LoadDBGrid(TZorRegComp& R, TComponent* A) {
   const int32_t Count = R.ReadBinaryData(G->Name(), Buffer.data(), TZorRegComp::MaxColumnData);
   if (Count <= 0) return;
   TMemoryStream Stream;
-  Stream.WriteBuffer(Buffer.data(), std::min<int32_t>(Count, TZorRegComp::MaxColumnData));
+  Stream.WriteBuffer(Buffer.data(), std::min(Count, int32_t{TZorRegComp::MaxColumnData}));
   Stream.SetPosition(0);
   (G->*&TMyCustomDBGrid::Columns)()->LoadFromStream(Stream);
 }

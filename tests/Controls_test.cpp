@@ -265,7 +265,7 @@ TEST(StdCtrls, MemoTextIsItsLinesJoined) {
   Memo.OnChange = TNotifyEvent(nullptr, "", [&](TObject*) { ++Changes; });
   Memo.Lines()->Add("a");
   Memo.Lines()->Add("b");
-  EXPECT_EQ(Memo.Text(), "a\nb");
+  EXPECT_EQ(Memo.Text(), std::string("a") + sLineBreak + "b");
   Memo.SetText("x\ny\nz");
   EXPECT_EQ(Memo.Lines()->Count(), 3);
   EXPECT_EQ(Memo.Lines()->Strings(2), "z");

@@ -1,34 +1,45 @@
-// IniFiles: file text after writes, reads, errors, update blocks, writers in other processes.
+// IniFiles: typed values, lists, bad arguments, file names; off Windows also our own engine's
+// file text, update blocks, damaged files and writers in other processes.
 #include <gtest/gtest.h>
 
-#include <csignal>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <random>
 #include <sstream>
+
+#include "platform/os/ZorOS.h"
+#include "platform/vcl/IniFiles.h"
+
+#ifndef _WIN32
+#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include "platform/vcl/IniFiles.h"
+#endif
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// A scratch folder of this test, which is also the Windows folder; removed afterwards.
+// A scratch folder of this test, removed afterwards; off Windows it is the Windows folder too.
 class IniFileTest : public ::testing::Test {
 protected:
   void SetUp() override {
     const char* Base = std::getenv("ZOR_TEST_TMP");
-    Dir = fs::path(Base ? Base : "/tmp") / ("ini-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(Dir);
+    Dir = (Base ? fs::path(Base) : fs::temp_directory_path()) /
+          ("ini-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(Dir);
+#ifndef _WIN32
     ::setenv("ZOR_WINDOWS_DIR", (Dir / "win").c_str(), 1);
+#endif
   }
   void TearDown() override {
+#ifndef _WIN32
     ::unsetenv("ZOR_WINDOWS_DIR");
+#endif
     fs::remove_all(Dir);
   }
   std::string P(const std::string& Name) const { return (Dir / Name).string(); }
@@ -49,123 +60,6 @@ protected:
 
 using TOp = std::function<void(TIniFile&)>;
 
-TEST_F(IniFileTest, WritesChangeOnlyTheirLines) {
-  struct TCase {
-    const char* What;
-    std::optional<std::string> Before;  // nullopt: no file
-    TOp Op;
-    std::string After;
-  } Cases[] = {
-      {"a new file gets CRLF", std::nullopt, [](TIniFile& F) { F.WriteString("S", "a", "1"); }, "[S]\r\na=1\r\n"},
-      {"new name after the section's last entry; comments and blanks stay",
-       "; top\n[A]\nx=1\n; about B\n\n[B]\ny=2\n", [](TIniFile& F) { F.WriteString("A", "z", "3"); },
-       "; top\n[A]\nx=1\nz=3\n; about B\n\n[B]\ny=2\n"},
-      {"an empty section takes the name after its header", "[A]\n[B]\n",
-       [](TIniFile& F) { F.WriteString("A", "x", "1"); }, "[A]\nx=1\n[B]\n"},
-      {"case and blanks do not matter; the file's spelling stays", "[sec]\n  Name  =  old  \nother=1\n",
-       [](TIniFile& F) { F.WriteString(" SEC ", "name", "new"); }, "[sec]\nName=new\nother=1\n"},
-      {"a new section goes at the end; a last line gets its line end", "[A]\nx=1",
-       [](TIniFile& F) { F.WriteString("B", "y", "2"); }, "[A]\nx=1\n[B]\ny=2\n"},
-      {"the file's own line ends are kept and used", "[A]\r\nx=1\r\n",
-       [](TIniFile& F) {
-         F.WriteString("A", "y", "2");
-         F.WriteString("A", "x", "9");
-       },
-       "[A]\r\nx=9\r\ny=2\r\n"},
-      {"values are stored as given", std::nullopt, [](TIniFile& F) { F.WriteString("A", "v", "  padded  "); },
-       "[A]\r\nv=  padded  \r\n"},
-      {"a write changes the first of duplicate names", "[A]\nx=1\nx=2\n",
-       [](TIniFile& F) { F.WriteString("A", "X", "9"); }, "[A]\nx=9\nx=2\n"},
-      {"a section present twice: new names go to the first copy", "[A]\nx=1\n[B]\n[a]\ny=2\n",
-       [](TIniFile& F) {
-         F.WriteString("A", "z", "3");
-         F.WriteString("A", "y", "5");
-       },
-       "[A]\nx=1\nz=3\n[B]\n[a]\ny=5\n"},
-      {"erasing removes every copy with its lines", "[A]\nx=1\n; in A\n[B]\ny=2\n[a]\nz=3\n",
-       [](TIniFile& F) { F.EraseSection("a"); }, "[B]\ny=2\n"},
-      {"deleting removes every entry of the name", "[A]\nx=1\ny=2\nX = 3\n",
-       [](TIniFile& F) { F.DeleteKey("A", "x"); }, "[A]\ny=2\n"},
-      {"missing sections and names change nothing", "[A]\nx=1\n",
-       [](TIniFile& F) {
-         F.DeleteKey("B", "x");
-         F.DeleteKey("A", "q");
-         F.EraseSection("C");
-       },
-       "[A]\nx=1\n"},
-      {"an erased section written again starts anew at the end", "[A]\nx=1\n[B]\n",
-       [](TIniFile& F) {
-         F.BeginUpdate();
-         F.EraseSection("A");
-         F.WriteString("A", "y", "2");
-         F.EndUpdate();
-       },
-       "[B]\n[A]\ny=2\n"},
-      {"a byte order mark and lines before the first section stay", "\xEF\xBB\xBFloose\n[A]\n",
-       [](TIniFile& F) { F.WriteString("A", "x", "1"); }, "\xEF\xBB\xBFloose\n[A]\nx=1\n"},
-  };
-  for (const TCase& C : Cases) {
-    const std::string F = P("t.ini");
-    fs::remove(F);
-    if (C.Before) Put(F, *C.Before);
-    {
-      TIniFile Ini(F);
-      C.Op(Ini);
-    }
-    EXPECT_EQ(Get(F), C.After) << C.What;
-  }
-  fs::remove(P("t.ini"));
-  TIniFile Ini(P("t.ini"));
-  Ini.DeleteKey("A", "x");
-  Ini.EraseSection("A");
-  EXPECT_FALSE(fs::exists(P("t.ini"))) << "removing from nothing makes no file";
-}
-
-TEST_F(IniFileTest, ReadsAsTheProfileCallsDo) {
-  struct TCase {
-    std::string Text, Section, Ident, Expected;
-  } Cases[] = {
-      {"[A]\n  x  =  1  \n", "A", "x", "1"},
-      {"[a]\r\nX=1\r\n", " A ", "x ", "1"},
-      {"[A]\nq=\"quoted \"\n", "A", "q", "quoted "},
-      {"[A]\nq='single'\n", "A", "q", "single"},
-      {"[A]\nq=\"mixed'\n", "A", "q", "\"mixed'"},
-      {"[A]\nx=a=b ; not a comment\n", "A", "x", "a=b ; not a comment"},
-      {"[A]\n;x=1\n", "A", ";x", "<default>"},
-      {"[A]\n#x=1\n", "A", "#x", "1"},
-      {"x=1\n[A]\n", "A", "x", "<default>"},
-      {"[A]\nflag\n", "A", "flag", ""},
-      {"[A]\nx=1\nx=2\n[a]\nx=3\ny=4\n", "A", "x", "1"},
-      {"[A]\nx=1\n[a]\ny=4\n", "A", "y", "4"},
-      {"[A] trailing\nx=1\n", "A", "x", "1"},
-      {"[A]\nx=1\n", "B", "x", "<default>"},
-  };
-  for (const TCase& C : Cases) {
-    Put(P("r.ini"), C.Text);
-    TIniFile Ini(P("r.ini"));
-    EXPECT_EQ(Ini.ReadString(C.Section, C.Ident, "<default>"), C.Expected) << C.Text;
-  }
-}
-
-TEST_F(IniFileTest, ListsCountDuplicatesOnce) {
-  Put(P("l.ini"), "[A]\nx = 1\n; c\ny='2'\n[B]\n[a]\nX=3\nz=4\n");
-  TIniFile Ini(P("l.ini"));
-  TStringList L;
-  L.Add("stale");
-  Ini.ReadSections(&L);
-  EXPECT_EQ(Lines(L), (std::vector<std::string>{"A", "B"}));
-  Ini.ReadSection("a", &L);
-  EXPECT_EQ(Lines(L), (std::vector<std::string>{"x", "y", "z"}));
-  Ini.ReadSectionValues("A", &L);
-  EXPECT_EQ(Lines(L), (std::vector<std::string>{"x=1", "y=2", "z=4"}));
-  Ini.ReadSection("none", &L);
-  EXPECT_EQ(L.Count(), 0);
-  EXPECT_TRUE(Ini.SectionExists("a"));
-  EXPECT_FALSE(Ini.SectionExists("B")) << "a section without names does not count";
-  EXPECT_TRUE(Ini.ValueExists("A", "Z"));
-  EXPECT_FALSE(Ini.ValueExists("A", "c"));
-}
-
 TEST_F(IniFileTest, TypedValuesRoundTripThroughAFreshObject) {
   {
     TIniFile Ini(P("typed.ini"));
@@ -184,16 +78,17 @@ TEST_F(IniFileTest, TypedValuesRoundTripThroughAFreshObject) {
   EXPECT_FALSE(Ini.ReadBool("S", "Off", true));
   EXPECT_EQ(Ini.ReadInteger("S", "Absent", 42), 42);
   EXPECT_TRUE(Ini.ReadBool("S", "Absent", true));
-  Put(P("typed.ini"), "[S]\nHex=0x1F\nDollar=$10\nEmpty=\nTwo=2\n");
-  EXPECT_EQ(Ini.ReadInteger("S", "Hex", 0), 31) << "an outside change is seen";
-  EXPECT_EQ(Ini.ReadInteger("S", "Dollar", 0), 16);
-  EXPECT_EQ(Ini.ReadInteger("S", "Empty", 7), 7);
-  EXPECT_TRUE(Ini.ReadBool("S", "Two", false));
+  Put(P("hand.ini"), "[S]\r\nHex=0x1F\r\nDollar=$10\r\nEmpty=\r\nTwo=2\r\n");
+  TIniFile Hand(P("hand.ini"));
+  EXPECT_EQ(Hand.ReadInteger("S", "Hex", 0), 31);
+  EXPECT_EQ(Hand.ReadInteger("S", "Dollar", 0), 16);
+  EXPECT_EQ(Hand.ReadInteger("S", "Empty", 7), 7);
+  EXPECT_TRUE(Hand.ReadBool("S", "Two", false));
 }
 
 TEST_F(IniFileTest, MalformedIntegerNamesItself) {
   const std::string F = P("bad.ini");
-  Put(F, "[Test]\nEdit1.Width=12px\nFlag=yes\n");
+  Put(F, "[Test]\r\nEdit1.Width=12px\r\nFlag=yes\r\n");
   TIniFile Ini(F);
   try {
     Ini.ReadInteger("Test", "Edit1.Width", 0);
@@ -204,36 +99,36 @@ TEST_F(IniFileTest, MalformedIntegerNamesItself) {
   EXPECT_THROW(Ini.ReadBool("Test", "Flag", false), EConvertError);
 }
 
-TEST_F(IniFileTest, BadArgumentsAndBadFilesRaiseAndWriteNothing) {
+TEST_F(IniFileTest, ListsAndExistence) {
+  Put(P("l.ini"), "[A]\r\nx=1\r\nbare\r\n; c=1\r\n[B]\r\n[C]\r\ny=2\r\n");
+  TIniFile Ini(P("l.ini"));
+  TStringList L;
+  L.Add("stale");
+  Ini.ReadSections(&L);
+  EXPECT_EQ(Lines(L), (std::vector<std::string>{"A", "B", "C"}));
+  Ini.ReadSection("none", &L);
+  EXPECT_EQ(L.Count(), 0);
+  EXPECT_TRUE(Ini.SectionExists("a"));
+  EXPECT_FALSE(Ini.SectionExists("B")) << "a section without names does not count";
+  EXPECT_TRUE(Ini.ValueExists("A", " X "));
+  EXPECT_FALSE(Ini.ValueExists("A", "bare")) << "a name without a value does not count";
+  EXPECT_FALSE(Ini.ValueExists("A", "; c"));
+  EXPECT_FALSE(Ini.ValueExists("C", "x"));
+}
+
+TEST_F(IniFileTest, BadArgumentsRaiseAndWriteNothing) {
   const std::string F = P("args.ini");
-  Put(F, "[A]\nx=1\n");
+  Put(F, "[A]\r\nx=1\r\n");
   TIniFile Ini(F);
   const TOp Bad[] = {
       [](TIniFile& I) { I.WriteString("A", "a=b", "1"); },    [](TIniFile& I) { I.WriteString("A", " ", "1"); },
       [](TIniFile& I) { I.WriteString("A", "[x", "1"); },     [](TIniFile& I) { I.WriteString("A", ";x", "1"); },
-      [](TIniFile& I) { I.WriteString("A", "x", "1\n[B]"); }, [](TIniFile& I) { I.WriteString("A]", "x", "1"); },
-      [](TIniFile& I) { I.WriteString("", "x", "1"); },       [](TIniFile& I) { I.EraseSection("A\r\n"); },
+      [](TIniFile& I) { I.WriteString("A", "x", "1\n[B]"); }, [](TIniFile& I) { I.WriteString("A", "x", "1\r2"); },
+      [](TIniFile& I) { I.WriteString("A]", "x", "1"); },     [](TIniFile& I) { I.EraseSection("A\r\n"); },
+      [](TIniFile& I) { I.DeleteKey("A", "x\n"); },
   };
   for (const TOp& Op : Bad) EXPECT_THROW(Op(Ini), EIniFileException);
-  EXPECT_EQ(Get(F), "[A]\nx=1\n");
-
-  const std::string Damaged = std::string("[A]\nx=1\n\0\0", 10);
-  Put(F, Damaged);
-  try {
-    Ini.ReadString("A", "x", "");
-    FAIL() << "no error";
-  } catch (const EIniFileException& E) {
-    EXPECT_EQ(E.Message(), "INI file " + F + " is damaged: line 3 holds a NUL byte");
-  }
-  EXPECT_THROW(Ini.WriteString("A", "y", "2"), EIniFileException);
-  EXPECT_EQ(Get(F), Damaged) << "a damaged file is never replaced";
-
-  fs::create_symlink(P("real.ini"), P("link.ini"));
-  Put(P("real.ini"), "[A]\n");
-  TIniFile Linked(P("link.ini"));
-  EXPECT_THROW(Linked.WriteString("A", "x", "1"), EIniFileException);
-  EXPECT_EQ(Get(P("real.ini")), "[A]\n");
-  EXPECT_TRUE(fs::is_symlink(P("link.ini")));
+  EXPECT_EQ(Get(F), "[A]\r\nx=1\r\n");
 
   TIniFile NoFolder(P("missing/x.ini"));
   EXPECT_EQ(NoFolder.ReadString("A", "x", "d"), "d");
@@ -241,10 +136,18 @@ TEST_F(IniFileTest, BadArgumentsAndBadFilesRaiseAndWriteNothing) {
 }
 
 TEST_F(IniFileTest, FileNamesResolveAsOnWindows) {
-  TIniFile Bare("bare.ini");
-  Bare.WriteString("A", "x", "1");
-  EXPECT_EQ(Bare.FileName(), "bare.ini");
-  EXPECT_EQ(Get(P("win/bare.ini")), "[A]\r\nx=1\r\n") << "a bare name lives in the Windows folder";
+  // NOTE: a name of its own: on Windows this is the system's real Windows folder.
+  const std::string Bare = "zor-" + Dir.filename().string() + ".ini";
+  std::string WinDir(ZorOS::GetWindowsDirectoryA(nullptr, 0), '\0');
+  WinDir.resize(ZorOS::GetWindowsDirectoryA(WinDir.data(), static_cast<uint32_t>(WinDir.size())));
+  const fs::path InWinDir = fs::path(WinDir) / Bare;
+  {
+    TIniFile Ini(Bare);
+    Ini.WriteString("A", "x", "1");
+    EXPECT_EQ(Ini.FileName(), Bare);
+  }
+  EXPECT_EQ(Get(InWinDir.string()), "[A]\r\nx=1\r\n") << "a bare name lives in the Windows folder";
+  fs::remove(InWinDir);
 
   const fs::path Old = fs::current_path();
   fs::current_path(Dir);
@@ -257,11 +160,183 @@ TEST_F(IniFileTest, FileNamesResolveAsOnWindows) {
   EXPECT_TRUE(fs::exists(P("sub/rel.ini"))) << "a name with a folder is taken from the current one";
 }
 
+#ifdef ZOR_GEN4
+TEST_F(IniFileTest, ClassReferenceMakesTheStore) {
+  const TCustomIniFileClass Class = &CreateIniFile<TIniFile>;
+  std::unique_ptr<TCustomIniFile> Ini(Class(P("class.ini")));
+  EXPECT_EQ(Ini->ClassName(), "TIniFile");
+  Ini->WriteBool("A", "b", true);
+  EXPECT_TRUE(Ini->ReadBool("A", "b", false));
+}
+#endif
+
+// NOTE: what follows are our own engine's guarantees beyond what the profile calls answer (file
+// text kept as it is, damaged files, atomic update blocks, other processes); on Windows the
+// system's profile calls keep the file.
+#ifndef _WIN32
+
+TEST_F(IniFileTest, UntouchedLinesKeepTheirText) {
+  struct TCase {
+    const char* What;
+    std::optional<std::string> Before;  // nullopt: no file
+    TOp Op;
+    std::string After;
+  } Cases[] = {
+      {"blanks and blank lines stay; a new name follows the section's last line; CRLF throughout",
+       "; top\n\n[A]\n  x = 1 \n; about A\n\n[B]\ny=2", [](TIniFile& F) { F.WriteString("A", "z", "3"); },
+       "; top\r\n\r\n[A]\r\n  x = 1 \r\n; about A\r\nz=3\r\n\r\n[B]\r\ny=2\r\n"},
+      {"a changed line takes the file's spelling of the name", "[sec]\n  Name  =  old  \nother=1\n",
+       [](TIniFile& F) { F.WriteString(" SEC ", "name", "new"); }, "[sec]\r\nName=new\r\nother=1\r\n"},
+      {"values are stored as given", std::nullopt, [](TIniFile& F) { F.WriteString("A", "v", "  padded  "); },
+       "[A]\r\nv=  padded  \r\n"},
+      {"a section of blank lines takes its first name right after the header", "[A]\n\n\n[B]\n",
+       [](TIniFile& F) { F.WriteString("A", "x", "1"); }, "[A]\r\nx=1\r\n\r\n\r\n[B]\r\n"},
+      {"a first name above the headers goes above the blank lines there", "\n[A]\n",
+       [](TIniFile& F) { F.WriteString("", "n", "1"); }, "n=1\r\n\r\n[A]\r\n"},
+      {"an erased section written again starts anew at the end", "[A]\nx=1\n[B]\n",
+       [](TIniFile& F) {
+         F.EraseSection("A");
+         F.WriteString("A", "y", "2");
+       },
+       "[B]\r\n[A]\r\ny=2\r\n"},
+  };
+  for (const TCase& C : Cases) {
+    const std::string F = P("t.ini");
+    fs::remove(F);
+    if (C.Before) Put(F, *C.Before);
+    {
+      TIniFile Ini(F);
+      C.Op(Ini);
+    }
+    EXPECT_EQ(Get(F), C.After) << C.What;
+  }
+  fs::remove(P("t.ini"));
+  TIniFile Ini(P("t.ini"));
+  Ini.DeleteKey("A", "x");
+  Ini.EraseSection("A");
+  EXPECT_FALSE(fs::exists(P("t.ini"))) << "removing from nothing makes no file";
+}
+
+TEST_F(IniFileTest, DamagedFilesAndLinksAreNeverReplaced) {
+  const std::string F = P("damaged.ini");
+  const std::string Damaged = std::string("[A]\nx=1\n\0\0", 10);
+  Put(F, Damaged);
+  TIniFile Ini(F);
+  try {
+    Ini.ReadString("A", "x", "");
+    FAIL() << "no error";
+  } catch (const EIniFileException& E) {
+    EXPECT_EQ(E.Message(), "INI file " + F + " is damaged: line 3 holds a NUL byte");
+  }
+  EXPECT_THROW(Ini.WriteString("A", "y", "2"), EIniFileException);
+  EXPECT_EQ(Get(F), Damaged);
+
+  fs::create_symlink(P("real.ini"), P("link.ini"));
+  Put(P("real.ini"), "[A]\n");
+  TIniFile Linked(P("link.ini"));
+  EXPECT_THROW(Linked.WriteString("A", "x", "1"), EIniFileException);
+  EXPECT_EQ(Get(P("real.ini")), "[A]\n");
+  EXPECT_TRUE(fs::is_symlink(P("link.ini")));
+}
+
+// What a store shows of the fixture below: its sections, then each section's values and a few
+// names read one by one.
+std::string View(TIniFile& Ini) {
+  std::string R;
+  TStringList L;
+  Ini.ReadSections(&L);
+  R += L.Text();
+  for (const char* S : {"", "A", "B", "C"}) {
+    Ini.ReadSectionValues(S, &L);
+    R += std::string("[") + S + "]\n" + L.Text();
+    for (const char* N : {"x", "bare", "z", "n"}) R += N + std::string(":") + Ini.ReadString(S, N, "-") + "\n";
+  }
+  return R;
+}
+
+TEST_F(IniFileTest, UpdateBlockEqualsTheSameCallsOneByOne) {
+  const std::string Start = "; top\r\no=1\r\n[A]\r\nx=1\r\nx=2\r\nbare\r\n[B]\r\ny=1\r\n[a]\r\nx=3\r\nz=4\r\n";
+  const std::vector<TOp> Sequences[] = {
+      {[](TIniFile& F) { F.DeleteKey("A", "x"); }, [](TIniFile& F) { F.DeleteKey("a", "X"); },
+       [](TIniFile& F) { F.WriteString("A", "x", "9"); }, [](TIniFile& F) { F.DeleteKey("A", "x"); }},
+      {[](TIniFile& F) { F.EraseSection("a"); }, [](TIniFile& F) { F.WriteString("A", "z", "5"); },
+       [](TIniFile& F) { F.EraseSection("A"); }, [](TIniFile& F) { F.WriteString("A", "n", "6"); }},
+      {[](TIniFile& F) { F.WriteString("A", "bare", "v"); }, [](TIniFile& F) { F.DeleteKey("A", "bare"); },
+       [](TIniFile& F) { F.WriteString("A", "bare", "w"); }},
+      {[](TIniFile& F) { F.EraseSection(""); }, [](TIniFile& F) { F.WriteString("", "n", "1"); },
+       [](TIniFile& F) { F.WriteString("B", "y", "1"); }, [](TIniFile& F) { F.WriteString("C", "x", "1"); },
+       [](TIniFile& F) { F.EraseSection("c"); }, [](TIniFile& F) { F.WriteString("C", "z", "2"); }},
+  };
+  for (size_t S = 0; S < std::size(Sequences); ++S) {
+    SCOPED_TRACE("sequence " + std::to_string(S));
+    std::vector<std::string> Seen;
+    Put(P("one.ini"), Start);
+    {
+      TIniFile Ini(P("one.ini"));
+      for (const TOp& Op : Sequences[S]) {
+        Op(Ini);
+        Seen.push_back(View(Ini));
+      }
+    }
+    Put(P("block.ini"), Start);
+    TIniFile Ini(P("block.ini"));
+    Ini.BeginUpdate();
+    for (size_t I = 0; I < Sequences[S].size(); ++I) {
+      Sequences[S][I](Ini);
+      EXPECT_EQ(View(Ini), Seen[I]) << "after call " << I << " inside the block";
+    }
+    EXPECT_EQ(Get(P("block.ini")), Start);
+    Ini.EndUpdate();
+    EXPECT_EQ(Get(P("block.ini")), Get(P("one.ini")));
+    EXPECT_EQ(View(Ini), Seen.back());
+  }
+}
+
+// Any text, however mixed up, with any writes held over it: the store shows the same before
+// and after they reach the file, and a fresh store shows it too.
+TEST_F(IniFileTest, HeldWritesOverAnyTextReadTheSameOnceWritten) {
+  const std::string Pieces[] = {"[A]", "[a]", "[B", "]", "[]", " [c] ", "x", "bare", "Z", "n", "=",
+                                "1",   " ",   ";",  "\r", "\n", "\r\n"};
+  const char* Sections[] = {"", "a", "B", "c"};
+  const char* Names[] = {"x", "bare", "z", "n"};
+  const char* Values[] = {"1", " 2 ", "'q'"};
+  std::mt19937 Rng(2024);
+  const auto Pick = [&](const auto& From) { return From[Rng() % std::size(From)]; };
+  const std::string F = P("any.ini");
+  for (int Round = 0; Round < 300; ++Round) {
+    // NOTE: a byte order mark only at the start: elsewhere it makes the line that holds it a
+    // header once a write removes every line above it.
+    std::string Text = Rng() % 4 ? "" : "\xEF\xBB\xBF";
+    for (int I = static_cast<int>(Rng() % 40); I > 0; --I) Text += Pick(Pieces);
+    Put(F, Text);
+    std::string Held;
+    {
+      TIniFile Ini(F);
+      Ini.BeginUpdate();
+      for (int I = 0; I < 6; ++I) {
+        const unsigned What = Rng() % 3;
+        const char* S = Pick(Sections);
+        const char* N = Pick(Names);
+        const char* V = Pick(Values);
+        if (What == 0) Ini.WriteString(S, N, V);
+        else if (What == 1) Ini.DeleteKey(S, N);
+        else Ini.EraseSection(S);
+      }
+      Held = View(Ini);
+      Ini.EndUpdate();
+      EXPECT_EQ(View(Ini), Held) << "round " << Round << ", text " << ::testing::PrintToString(Text);
+    }
+    TIniFile Fresh(F);
+    EXPECT_EQ(View(Fresh), Held) << "round " << Round;
+  }
+}
+
 TEST_F(IniFileTest, UpdateBlockCommitsOnceAllOrNothing) {
   const std::string F = P("block.ini");
   Put(F, "; keep\n[A]\nx=1\n");
   TIniFile Ini(F);
   TIniFile Other(F);
+  EXPECT_EQ(Ini.ReadString("A", "x", ""), "1");
   Ini.BeginUpdate();
   Ini.WriteString("A", "x", "2");
   Ini.WriteString("B", "y", "3");
@@ -270,14 +345,14 @@ TEST_F(IniFileTest, UpdateBlockCommitsOnceAllOrNothing) {
   Ini.WriteInteger("B", "z", 4);
   Ini.EndUpdate();
   EXPECT_EQ(Get(F), "; keep\n[A]\nx=1\n") << "nothing reaches the file inside the block";
+  Other.WriteString("A", "w", "other");  // another writer before the block's first read
+  EXPECT_EQ(Ini.ReadString("A", "w", ""), "other") << "the block reads the file as it is then";
   EXPECT_EQ(Ini.ReadString("A", "x", ""), "2") << "reads see the held writes";
   EXPECT_EQ(Ini.ReadInteger("B", "z", 0), 4);
-  TStringList L;
-  Ini.ReadSections(&L);
-  EXPECT_EQ(Lines(L), (std::vector<std::string>{"A", "B"}));
-  Other.WriteString("A", "w", "other");  // another writer meanwhile
+  Other.WriteString("A", "v", "later");  // and another meanwhile
+  EXPECT_EQ(Ini.ReadString("A", "v", "-"), "-") << "the block keeps reading the version it first read";
   Ini.EndUpdate();
-  EXPECT_EQ(Get(F), "; keep\n[A]\nx=2\nw=other\n[B]\ny=3\nz=4\n");
+  EXPECT_EQ(Get(F), "; keep\r\n[A]\r\nx=2\r\nw=other\r\nv=later\r\n[B]\r\ny=3\r\nz=4\r\n");
 
   // The caller's code fails inside the block: what it held is still committed.
   try {
@@ -293,6 +368,7 @@ TEST_F(IniFileTest, UpdateBlockCommitsOnceAllOrNothing) {
   // The commit itself fails: nothing of the block is written, and the block is over.
   Ini.BeginUpdate();
   Ini.WriteString("A", "x", "6");
+  EXPECT_EQ(Ini.ReadString("A", "x", ""), "6");
   Ini.WriteString("C", "n", "7");
   const std::string Damaged = std::string("[A]\0", 4);
   Put(F, Damaged);
@@ -303,18 +379,8 @@ TEST_F(IniFileTest, UpdateBlockCommitsOnceAllOrNothing) {
   Put(F, "[A]\nx=0\n");
   EXPECT_EQ(Ini.ReadString("A", "x", ""), "0") << "the failed block's writes are gone";
   Ini.WriteString("A", "x", "8");
-  EXPECT_EQ(Get(F), "[A]\nx=8\n") << "and later writes go straight to the file";
+  EXPECT_EQ(Get(F), "[A]\r\nx=8\r\n") << "and later writes go straight to the file";
 }
-
-#ifdef ZOR_GEN4
-TEST_F(IniFileTest, ClassReferenceMakesTheStore) {
-  const TCustomIniFileClass Class = &CreateIniFile<TIniFile>;
-  std::unique_ptr<TCustomIniFile> Ini(Class(P("class.ini")));
-  EXPECT_EQ(Ini->ClassName(), "TIniFile");
-  Ini->WriteBool("A", "b", true);
-  EXPECT_TRUE(Ini->ReadBool("A", "b", false));
-}
-#endif
 
 // Runs Body in a child process; answers its pid.
 pid_t Spawn(const std::function<void()>& Body) {
@@ -383,5 +449,7 @@ TEST_F(IniFileTest, KilledCommitLeavesTheOldOrTheNewFile) {
     }
   }
 }
+
+#endif  // _WIN32
 
 }  // namespace

@@ -3,11 +3,13 @@
 #include "platform/vcl/Registry.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -16,27 +18,52 @@
 #include <string>
 #include <vector>
 
+#include "TestEnv.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-// Points ZOR_REGISTRY at a database in a scratch folder of its own.
+// A registry of its own in a scratch folder of its own.
 class RegistryTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    const char* Tmp = std::getenv("ZOR_TEST_TMP");
+    const char* Tmp = TestEnv::GetEnv("ZOR_TEST_TMP");
     const auto* Info = ::testing::UnitTest::GetInstance()->current_test_info();
-    Dir = fs::path(Tmp ? Tmp : "/tmp") / ("registry-" + std::to_string(getpid()) + "-" + Info->name());
+    Dir = fs::path(Tmp ? Tmp : "/tmp") / ("registry-" + std::to_string(TestEnv::ProcessId()) + "-" + Info->name());
     fs::remove_all(Dir);
     fs::create_directories(Dir);
-    DbFile = (Dir / "registry.db").string();
-    setenv("ZOR_REGISTRY", DbFile.c_str(), 1);
+    Registry = std::make_unique<TestEnv::TPrivateRegistry>(Dir);
+    DbFile = Registry->Name();
   }
   void TearDown() override {
-    unsetenv("ZOR_REGISTRY");
+    Registry.reset();
     fs::remove_all(Dir);
   }
 
+  // A value as the store keeps it: "type|hex bytes", strings without their terminator.
+  std::string RawValue(const std::string& Key, const std::string& Name) const {
+#ifdef _WIN32
+    // NOTE: a live TRegistry keeps the private registry standing in for HKEY_CURRENT_USER.
+    TRegistry Keep;
+    unsigned Type = 0;
+    std::string Data;
+    if (!TestEnv::ReadRawValue(Key, Name, Type, Data)) return "(no value)";
+    if ((Type == 1 || Type == 2) && !Data.empty() && Data.back() == '\0') Data.pop_back();  // REG_SZ, REG_EXPAND_SZ
+    std::string Hex;
+    for (const unsigned char C : Data) {
+      Hex += "0123456789ABCDEF"[C >> 4];
+      Hex += "0123456789ABCDEF"[C & 15];
+    }
+    return std::to_string(Type) + "|" + Hex;
+#else
+    const auto Rows = Raw("SELECT v.type, hex(v.data) FROM vals v JOIN keys k ON v.key = k.id WHERE k.name = '" +
+                          Key.substr(Key.rfind('\\') + 1) + "' AND v.name = '" + Name + "'");
+    return Rows.size() == 1 ? Rows[0] : "(no value)";
+#endif
+  }
+
+#ifndef _WIN32
   // The rows a query gives on its own connection, each row's columns joined by '|'.
   std::vector<std::string> Raw(const std::string& Sql) const {
     sqlite3* Db = nullptr;
@@ -56,6 +83,7 @@ protected:
     sqlite3_close(Db);
     return Rows;
   }
+#endif
 
   static std::unique_ptr<TRegistry> Open(const std::string& Key) {
     auto R = std::make_unique<TRegistry>();
@@ -65,6 +93,7 @@ protected:
 
   fs::path Dir;
   std::string DbFile;
+  std::unique_ptr<TestEnv::TPrivateRegistry> Registry;
 };
 
 template <class F>
@@ -77,6 +106,7 @@ std::string ErrorOf(F Fn) {
   return "(no exception)";
 }
 
+#ifndef _WIN32
 // Runs Body in a child process; answers the child's pid.
 template <class F>
 pid_t Spawn(F Body) {
@@ -97,6 +127,7 @@ int ExitCode(pid_t Pid) {
   waitpid(Pid, &Status, 0);
   return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
 }
+#endif
 
 TEST_F(RegistryTest, TypedValuesRoundTripThroughAFreshObject) {
   const std::string Bytes("\x00\x01\xFF\x7F", 4);
@@ -134,8 +165,8 @@ TEST_F(RegistryTest, TypedValuesRoundTripThroughAFreshObject) {
     EXPECT_EQ(R->GetDataSize(I.Name), I.Size) << I.Name;
   }
   // The raw store: Windows type numbers, integers as four little-endian bytes.
-  EXPECT_EQ(Raw("SELECT type, hex(data) FROM vals WHERE name IN ('Answer', 'Text') ORDER BY name"),
-            (std::vector<std::string>{"4|2A000000", "1|61202271756F74656422205C2074657874"}));
+  EXPECT_EQ(RawValue("Software\\ZOR\\Test", "Answer"), "4|2A000000");
+  EXPECT_EQ(RawValue("Software\\ZOR\\Test", "Text"), "1|61202271756F74656422205C2074657874");
 }
 
 TEST_F(RegistryTest, NamesIgnoreCaseAndKeepTheirFirstSpelling) {
@@ -183,9 +214,11 @@ TEST_F(RegistryTest, OpenKeyCountsFromRootOrCurrentKey) {
   EXPECT_FALSE(R.KeyExists("ZOR\\Made"));
   EXPECT_FALSE(R.DeleteKey("ZOR"));
   EXPECT_FALSE(R.HasSubKeys());
+#ifndef _WIN32  // the database holds nothing else
   EXPECT_EQ(Raw("SELECT count(*) FROM keys"), std::vector<std::string>{"4"});  // root, Software, Other, Deep
   EXPECT_EQ(Raw("SELECT count(*) FROM keys k JOIN keys p ON k.parent = p.id WHERE p.name = 'Other'"),
             std::vector<std::string>{"1"});
+#endif
 
   ASSERT_TRUE(R.OpenKeyReadOnly("\\Other"));
   EXPECT_EQ(ErrorOf([&] { R.WriteString("X", "y"); }), "Failed to set data for 'X'");
@@ -231,9 +264,9 @@ TEST_F(RegistryTest, IniFileSectionsAreSubkeys) {
     Ini.WriteString("Other", "X", "1");
   }
   // Integers and booleans are decimal text.
-  EXPECT_EQ(Raw("SELECT v.name, v.type, CAST(v.data AS TEXT) FROM vals v JOIN keys k ON v.key = k.id "
-                "WHERE k.name = 'Test' ORDER BY v.id"),
-            (std::vector<std::string>{"Edit1|1|hello", "Form1.Width|1|-320", "Check1|1|1"}));
+  EXPECT_EQ(RawValue("Software\\ZOR\\Test", "Edit1"), "1|68656C6C6F");
+  EXPECT_EQ(RawValue("Software\\ZOR\\Test", "Form1.Width"), "1|2D333230");
+  EXPECT_EQ(RawValue("Software\\ZOR\\Test", "Check1"), "1|31");
 
   TRegIniFile Ini("software\\zor");
   EXPECT_EQ(Ini.ReadString("test", "EDIT1", "dflt"), "hello");
@@ -284,6 +317,9 @@ TEST_F(RegistryTest, MalformedIntegerTextNamesValueKeyAndText) {
 }
 
 TEST_F(RegistryTest, DamagedDatabaseIsMovedAsideAndNamed) {
+#ifdef _WIN32
+  GTEST_SKIP() << "damages the database file, which Windows does not have";
+#else
   const struct {
     const char* What;
     std::string Content;
@@ -325,9 +361,13 @@ TEST_F(RegistryTest, DamagedDatabaseIsMovedAsideAndNamed) {
     EXPECT_FALSE(TRegistry().KeyExists("\\Software\\ZOR")) << C.What;
     fs::remove(Aside[0]);
   }
+#endif
 }
 
 TEST_F(RegistryTest, ForeignDatabaseAndSymbolicLinkAreRefusedAndLeftAlone) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a foreign database file, which Windows does not have";
+#else
   {
     sqlite3* Db = nullptr;
     sqlite3_open(DbFile.c_str(), &Db);
@@ -347,26 +387,34 @@ TEST_F(RegistryTest, ForeignDatabaseAndSymbolicLinkAreRefusedAndLeftAlone) {
   fs::create_symlink(Dir / "dangling.db", DbFile);
   EXPECT_THROW(TRegistry().OpenKey("Software", true), ERegistryException);
   EXPECT_FALSE(fs::exists(Dir / "dangling.db"));
+#endif
 }
 
 TEST_F(RegistryTest, DefaultDatabaseIsPrivateToItsOwner) {
-  unsetenv("ZOR_REGISTRY");
+#ifdef _WIN32
+  GTEST_SKIP() << "file modes of the database file, which Windows does not have";
+#else
+  TestEnv::UnsetEnv("ZOR_REGISTRY");
   const char* OldXdg = std::getenv("XDG_CONFIG_HOME");
   const std::string Saved = OldXdg ? OldXdg : "";
-  setenv("XDG_CONFIG_HOME", (Dir / "config").c_str(), 1);
+  TestEnv::SetEnv("XDG_CONFIG_HOME", (Dir / "config").string());
   const mode_t OldMask = umask(022);
   Open("Software")->WriteString("X", "y");
   umask(OldMask);
-  if (OldXdg) setenv("XDG_CONFIG_HOME", Saved.c_str(), 1);
-  else unsetenv("XDG_CONFIG_HOME");
+  if (OldXdg) TestEnv::SetEnv("XDG_CONFIG_HOME", Saved);
+  else TestEnv::UnsetEnv("XDG_CONFIG_HOME");
   struct stat St {};
   ASSERT_EQ(stat((Dir / "config/zor/registry.db").c_str(), &St), 0);
   EXPECT_EQ(St.st_mode & 0777, 0600u);
   ASSERT_EQ(stat((Dir / "config/zor").c_str(), &St), 0);
   EXPECT_EQ(St.st_mode & 0777, 0700u);
+#endif
 }
 
 TEST_F(RegistryTest, ConcurrentProcessesLoseNoWrite) {
+#ifdef _WIN32
+  GTEST_SKIP() << "forks writer processes";
+#else
   Open("Software\\ZOR")->WriteInteger("Counter", 0);
   constexpr int Children = 4, Rounds = 40;
   std::vector<pid_t> Pids;
@@ -388,9 +436,13 @@ TEST_F(RegistryTest, ConcurrentProcessesLoseNoWrite) {
   TStringList Names;
   R->GetValueNames(&Names);
   EXPECT_EQ(Names.Count(), Children * Rounds + 1);
+#endif
 }
 
 TEST_F(RegistryTest, UpdateBlockCommitsAllAtOnceEvenWhenAnExceptionLeavesIt) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the Windows registry API has no transaction to hold a block back";
+#else
   const auto Visible = [this] { return Raw("SELECT name FROM vals ORDER BY id"); };
   auto R = Open("Software\\ZOR");
   R->WriteString("Before", "x");
@@ -411,9 +463,13 @@ TEST_F(RegistryTest, UpdateBlockCommitsAllAtOnceEvenWhenAnExceptionLeavesIt) {
   } catch (const std::runtime_error&) {
   }
   EXPECT_EQ(Visible(), (std::vector<std::string>{"Before", "A", "B"}));
+#endif
 }
 
 TEST_F(RegistryTest, ProcessKilledInsideUpdateBlockLeavesThePreviousState) {
+#ifdef _WIN32
+  GTEST_SKIP() << "kills a forked writer with a POSIX signal";
+#else
   {
     auto R = Open("Software\\ZOR");
     R->WriteString("Name", "old");
@@ -448,6 +504,7 @@ TEST_F(RegistryTest, ProcessKilledInsideUpdateBlockLeavesThePreviousState) {
   EXPECT_FALSE(R->HasSubKeys());
   R->WriteString("Name", "after");  // the killed writer's lock is gone
   EXPECT_EQ(R->ReadString("Name"), "after");
+#endif
 }
 
 }  // namespace

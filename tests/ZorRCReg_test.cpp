@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "TestEnv.h"
 #include "platform/ide/IdeHost.h"
 #include "platform/os/ZorOS.h"
 #include "platform/vcl/Dialogs.h"
@@ -40,7 +41,7 @@ protected:
     Dir = std::filesystem::path(ZorOS::GetEnv("ZOR_TEST_TMP")) / "zorrcreg" /
           ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::filesystem::create_directories(Dir);
-    setenv("ZOR_REGISTRY", (Dir / "registry.db").c_str(), 1);
+    Registry = std::make_unique<TestEnv::TPrivateRegistry>(Dir);
     OldHandler = SetMessageDlgHandler([this](const TMessageDlgRequest& R) {
       Boxes.push_back(R);
       return mrOk;
@@ -53,7 +54,8 @@ protected:
   void TearDown() override {
     Host.reset();
     SetMessageDlgHandler(OldHandler);
-    EXPECT_FALSE(std::filesystem::exists(Dir / "registry.db")) << "the designer opened a store";
+    EXPECT_FALSE(Registry->Exists()) << "the designer opened a store";
+    Registry.reset();
     std::filesystem::remove_all(Dir);
   }
 
@@ -112,6 +114,7 @@ protected:
   }
 
   std::filesystem::path Dir;
+  std::unique_ptr<TestEnv::TPrivateRegistry> Registry;
   TMessageDlgHandler OldHandler;
   std::vector<TMessageDlgRequest> Boxes;
   int BaseForms = 0;  // the forms there are without editor windows

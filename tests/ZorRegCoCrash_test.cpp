@@ -1,10 +1,12 @@
 // The crash test: a process that saves a large form again and again is killed at random
 // moments; after each kill both stores are readable and hold all of one Save.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <cstdlib>
@@ -17,9 +19,17 @@
 #include "platform/vcl/IniFiles.h"
 #include "platform/vcl/Registry.h"
 
+#ifndef _WIN32
 extern char** environ;
+#endif
 
 namespace {
+
+#ifdef _WIN32
+// NOTE: the saver is killed by a POSIX signal, and the Windows registry has no transaction
+// that a killed writer's changes would roll back with.
+TEST(ZorRegCoCrash, AKilledSaveLeavesAllOfOneSave) { GTEST_SKIP() << "kills a POSIX child process mid-write"; }
+#else
 
 const int EditCount = 400;
 
@@ -89,5 +99,7 @@ TEST(ZorRegCoCrash, AKilledSaveLeavesAllOfOneSave) {
     ExpectOneSave(L, "INI file");
   }
 }
+
+#endif
 
 }  // namespace

@@ -1,47 +1,52 @@
 // Test helpers for the runtime: a private registry database and folders.
 #include "ZorRegCoFixture.h"
 
-#include <unistd.h>
-
 #include <atomic>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-namespace {
-const char* const EnvNames[3] = {"ZOR_REGISTRY", "ZOR_WINDOWS_DIR", "TMPDIR"};
+#include "TestEnv.h"
 
+namespace {
 std::string ScratchRoot() {
-  const char* T = std::getenv("ZOR_TEST_TMP");
+  const char* T = TestEnv::GetEnv("ZOR_TEST_TMP");
   return T && *T ? T : std::filesystem::temp_directory_path().string();
 }
 }  // namespace
 
 TZorTestEnv::TZorTestEnv(const std::string& ATag) {
   static std::atomic<int> Serial{0};
-  FDir = ScratchRoot() + "/zorregco-" + ATag + "-" + std::to_string(getpid()) + "-" +
-         std::to_string(Serial++);
+  FDir = (std::filesystem::path(ScratchRoot()) /
+          ("zorregco-" + ATag + "-" + std::to_string(TestEnv::ProcessId()) + "-" + std::to_string(Serial++)))
+             .string();
   std::filesystem::remove_all(FDir);
   std::filesystem::create_directories(WindowsDir());
   std::filesystem::create_directories(TempDir());
-  const std::string Values[3] = {RegistryFile(), WindowsDir(), TempDir()};
-  for (int I = 0; I < 3; ++I) {
-    if (const char* Old = std::getenv(EnvNames[I])) {
-      FHad[I] = true;
-      FOld[I] = Old;
-    }
-    setenv(EnvNames[I], Values[I].c_str(), 1);
-  }
+  FRegistry = std::make_unique<TestEnv::TPrivateRegistry>(FDir);
+  FEnv.push_back(std::make_unique<TestEnv::TScopedEnv>("ZOR_WINDOWS_DIR", WindowsDir()));
+  // The system's temporary folder follows TMP on Windows, TMPDIR elsewhere.
+  FEnv.push_back(std::make_unique<TestEnv::TScopedEnv>("TMPDIR", TempDir()));
+  FEnv.push_back(std::make_unique<TestEnv::TScopedEnv>("TMP", TempDir()));
 }
 
 TZorTestEnv::~TZorTestEnv() {
-  for (int I = 0; I < 3; ++I) {
-    if (FHad[I]) setenv(EnvNames[I], FOld[I].c_str(), 1);
-    else unsetenv(EnvNames[I]);
-  }
+  FEnv.clear();
+  FRegistry.reset();
   std::error_code Ignored;
   std::filesystem::remove_all(FDir, Ignored);
+}
+
+bool TZorTestEnv::RegistryOpened() const { return FRegistry->Exists(); }
+
+std::string TZorTestEnv::WindowsDir() const { return TestEnv::WindowsFolder(FDir + "/windows").string(); }
+
+std::string TZorTestEnv::TempDir() const {
+#ifdef _WIN32
+  return FDir + "\\temp\\";
+#else
+  return FDir + "/temp/";
+#endif
 }
 
 std::string ReadFileText(const std::string& AFileName) {

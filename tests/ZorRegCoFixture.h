@@ -1,9 +1,15 @@
 // Test helpers for the runtime: a private registry database and folders, and sample forms.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 class TForm;
+namespace TestEnv {
+class TPrivateRegistry;
+class TScopedEnv;
+}  // namespace TestEnv
 
 // A scratch folder of its own (under $ZOR_TEST_TMP) holding the registry database, the
 // Windows folder and the temporary folder the stores see while it lives; removed at the end.
@@ -15,14 +21,17 @@ public:
   TZorTestEnv& operator=(const TZorTestEnv&) = delete;
 
   const std::string& Dir() const { return FDir; }
-  std::string RegistryFile() const { return FDir + "/registry.db"; }
-  std::string WindowsDir() const { return FDir + "/windows"; }
-  std::string TempDir() const { return FDir + "/temp/"; }
+  // True once a store has been opened on the private registry.
+  bool RegistryOpened() const;
+  // NOTE: on Windows the stores ask the system for the Windows folder, which no variable
+  // moves: this is then the system's own.
+  std::string WindowsDir() const;
+  std::string TempDir() const;
 
 private:
   std::string FDir;
-  std::string FOld[3];
-  bool FHad[3] = {false, false, false};
+  std::unique_ptr<TestEnv::TPrivateRegistry> FRegistry;
+  std::vector<std::unique_ptr<TestEnv::TScopedEnv>> FEnv;
 };
 
 // The whole text of a file; "" when it does not exist.

@@ -1,6 +1,5 @@
 // Tests of TZorRegComp: its life with the form, its list, its stores and the values it keeps.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "TestEnv.h"
 #include "ZorRegCoFixture.h"
 #include "platform/vcl/CheckLst.h"
 #include "platform/vcl/ComCtrls.h"
@@ -95,7 +95,7 @@ std::string SingleValueForm(const std::string& AStoreProps, const std::string& A
 
 // Writes AText to a form file of its own and reads the form from it.
 std::unique_ptr<TComponent> ReadTestForm(const std::string& AText) {
-  const std::string File = std::string(std::getenv("ZOR_REGISTRY")) + ".dfm";
+  const std::string File = std::string(TestEnv::GetEnv("ZOR_REGISTRY")) + ".dfm";
   WriteFileText(File, AText);
   return std::unique_ptr<TComponent>(ReadForm(File, nullptr));
 }
@@ -192,7 +192,7 @@ TEST_F(ZorRegCoTest, ANewComponentHoldsItsFormAndTheDefaultSettings) {
   EXPECT_EQ(R->Components()->Objects(0), nullptr);
   EXPECT_EQ(R->RegIniFile(), nullptr);
   EXPECT_EQ(R->IniFile(), nullptr);
-  EXPECT_FALSE(std::filesystem::exists(Env.RegistryFile()));
+  EXPECT_FALSE(Env.RegistryOpened());
 }
 
 TEST_F(ZorRegCoTest, AnOwnerThatIsNoFormIsRefusedAndLeftAsItWas) {
@@ -493,7 +493,7 @@ TEST_F(ZorRegCoTest, TheIniFileFolderFollowsFilePath) {
   } Cases[] = {
       {fpNone, "s.ini"},
       {fpExePath, Exe + "s.ini"},
-      {fpWindowsPath, Env.WindowsDir() + "/s.ini"},
+      {fpWindowsPath, Env.WindowsDir() + PathDelim + "s.ini"},
       {fpTempPath, Env.TempDir() + "s.ini"},
       {static_cast<TZorFilePath>(9), "s.ini"},
   };
@@ -503,12 +503,14 @@ TEST_F(ZorRegCoTest, TheIniFileFolderFollowsFilePath) {
     R->SetFilePath(C.Path);
     EXPECT_EQ(R->IniFileName(), C.Expected) << static_cast<int>(C.Path);
   }
+#ifndef _WIN32  // there the system's own folder is the answer
   // A Windows folder longer than the first query's buffer is used whole.
   const std::string Part(100, 'w');
   const std::string Long = Env.Dir() + "/" + Part + "/" + Part + "/" + Part;
-  setenv("ZOR_WINDOWS_DIR", Long.c_str(), 1);
+  TestEnv::SetEnv("ZOR_WINDOWS_DIR", Long);
   R->SetFilePath(fpWindowsPath);
   EXPECT_EQ(R->IniFileName(), Long + "/s.ini");
+#endif
 }
 
 TEST_F(ZorRegCoTest, TypedValuesInTheOwnSectionOfEitherStore) {
@@ -583,7 +585,7 @@ TEST_F(ZorRegCoTest, AKindOutsideTheTwoHasNoStore) {
   R->Save();
   EXPECT_EQ(R->RegIniFile(), nullptr);
   EXPECT_EQ(R->IniFile(), nullptr);
-  EXPECT_FALSE(std::filesystem::exists(Env.RegistryFile()));
+  EXPECT_FALSE(Env.RegistryOpened());
 }
 
 TEST_F(ZorRegCoTest, TheFormDesignerOpensNoStore) {
@@ -598,7 +600,7 @@ TEST_F(ZorRegCoTest, TheFormDesignerOpensNoStore) {
   EXPECT_EQ(ErrorOf([&] { R->Save(); }), "TZorRegComp: No store in the form designer");
   EXPECT_EQ(ErrorOf([&] { R->ReadString("a", ""); }), "TZorRegComp: No store in the form designer");
   EXPECT_FALSE(std::filesystem::exists(Env.Dir() + "/designer.ini"));
-  EXPECT_FALSE(std::filesystem::exists(Env.RegistryFile()));
+  EXPECT_FALSE(Env.RegistryOpened());
 }
 
 // ------------------------------------------------------------------ the single-value classes
@@ -619,15 +621,15 @@ struct TStoreCase {
 
 std::vector<TStoreCase> StoreCases(const TZorTestEnv& AEnv) {
   const std::string Exe = ExtractFilePath(Application->ExeName());
-  const std::string Own = "zorregco-" + std::to_string(getpid()) + ".ini";
+  const std::string Own = "zorregco-" + std::to_string(TestEnv::ProcessId()) + ".ini";
   return {
       {"registry", "    RegName = 'Software\\ZOR\\Demo'\n    Section = 'Main'\n", ""},
       {"none", "    Filename = '" + AEnv.Dir() + "/none.ini'\n    RegType = rtIniFile\n    Section = 'Main'\n",
        AEnv.Dir() + "/none.ini"},
       {"exe", "    Filename = '" + Own + "'\n    FilePath = fpExePath\n    RegType = rtIniFile\n    Section = 'Main'\n",
        Exe + Own},
-      {"windows", "    Filename = 'w.ini'\n    FilePath = fpWindowsPath\n    RegType = rtIniFile\n    Section = 'Main'\n",
-       AEnv.WindowsDir() + "/w.ini"},
+      {"windows", "    Filename = '" + Own + "'\n    FilePath = fpWindowsPath\n    RegType = rtIniFile\n    Section = 'Main'\n",
+       AEnv.WindowsDir() + PathDelim + Own},
       {"temp", "    Filename = 't.ini'\n    FilePath = fpTempPath\n    RegType = rtIniFile\n    Section = 'Main'\n",
        AEnv.TempDir() + "t.ini"},
   };

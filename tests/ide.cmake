@@ -12,6 +12,10 @@ target_include_directories(ZorTestOrphan PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(ZorTestOrphan PRIVATE ZorTestGone vcl${ZOR_GEN_SUFFIX} zor_settings)
 set_target_properties(ZorTestOrphan PROPERTIES SKIP_BUILD_RPATH ON)
 set_target_properties(ZorTestGone PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/gone)
+if(WIN32)
+  # NOTE: a DLL is found beside the program that loads it; out of the way, it stays missing.
+  set_target_properties(ZorTestGone PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/gone)
+endif()
 
 zor_test(test_ide_host SOURCES IdeHost_test.cpp LIBS zor_vcl)
 target_compile_definitions(test_ide_host PRIVATE ${zor_package_defs}

@@ -6,7 +6,7 @@ zor_test(test_zorregco SOURCES ZorRegCo_test.cpp ZorRegCoFixture.cpp LIBS ZorReg
 # moments; the store must then hold all of one Save. ZOR_CRASH_TRIALS raises the trial count
 # (scripts/crash-test.sh runs a long series).
 add_executable(zorregco_crash_saver ZorRegCoCrashSaver.cpp ZorRegCoFixture.cpp)
-target_link_libraries(zorregco_crash_saver PRIVATE ZorRegComp zor_vcl zor_settings)
+target_link_libraries(zorregco_crash_saver PRIVATE ZorRegComp zor_vcl zor_testenv zor_settings)
 target_include_directories(zorregco_crash_saver PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
 zor_test(test_zorregco_crash SOURCES ZorRegCoCrash_test.cpp ZorRegCoFixture.cpp LIBS ZorRegComp zor_vcl)
 target_compile_definitions(test_zorregco_crash PRIVATE

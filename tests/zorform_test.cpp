@@ -1,14 +1,13 @@
 // zorform as a process: its command line, its actions on a real form and store, its exit status.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "TestEnv.h"
 
 namespace fs = std::filesystem;
 
@@ -31,7 +30,7 @@ const char* const Form1 =
     "      'Form1'\n"
     "      'Edit1'\n"
     "      'CheckBox1')\n"
-    "    Filename = 'state.ini'\n"
+    "    Filename = '%INI%'\n"
     "    RegType = rtIniFile\n"
     "    Section = 'Main'\n"
     "  end\n"
@@ -46,46 +45,40 @@ struct TRun {
 class ZorForm : public ::testing::Test {
 protected:
   void SetUp() override {
-    const char* Base = std::getenv("ZOR_TEST_TMP");
-    Dir = fs::path(Base ? Base : "/tmp") / ("zorform-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    const char* Base = TestEnv::GetEnv("ZOR_TEST_TMP");
+    const std::string Tag = std::to_string(TestEnv::ProcessId()) + "-" +
+                            ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    Dir = fs::path(Base ? Base : "/tmp") / ("zorform-" + Tag);
     fs::remove_all(Dir);
     fs::create_directories(Dir / "home");
-    Put("form1.dfm", Form1);
+    // NOTE: on Windows every run shares the one Windows folder; each test keeps its own file.
+    IniName = "zorform-" + Tag + ".ini";
+    IniFile = TestEnv::WindowsFolder(Dir / "win") / IniName;  // where a bare name lies
+    std::string Form = Form1;
+    Form.replace(Form.find("%INI%"), 5, IniName);
+    Put("form1.dfm", Form);
+    Registry = std::make_unique<TestEnv::TPrivateRegistry>(Dir);
   }
-  void TearDown() override { fs::remove_all(Dir); }
+  void TearDown() override {
+    Registry.reset();
+    fs::remove(IniFile);
+    fs::remove_all(Dir);
+  }
 
   void Put(const std::string& Name, const std::string& Text) const {
     std::ofstream(Dir / Name, std::ios::binary) << Text;
   }
-  static std::string Get(const fs::path& P) {
-    std::ifstream In(P, std::ios::binary);
-    std::stringstream S;
-    S << In.rdbuf();
-    return S.str();
-  }
 
   TRun Run(const std::vector<std::string>& Args) const {
-    const fs::path Out = Dir / "stdout", Err = Dir / "stderr";
-    const pid_t Pid = ::fork();
-    if (Pid == 0) {
-      if (::chdir(Dir.c_str()) != 0) ::_exit(127);
-      ::setenv("HOME", (Dir / "home").c_str(), 1);
-      ::setenv("ZOR_WINDOWS_DIR", (Dir / "win").c_str(), 1);
-      ::setenv("ZOR_REGISTRY", (Dir / "registry.db").c_str(), 1);
-      if (!std::freopen(Out.c_str(), "w", stdout) || !std::freopen(Err.c_str(), "w", stderr)) ::_exit(127);
-      std::vector<char*> Argv{const_cast<char*>(ZORFORM_PATH)};
-      for (const std::string& A : Args) Argv.push_back(const_cast<char*>(A.c_str()));
-      Argv.push_back(nullptr);
-      ::execv(ZORFORM_PATH, Argv.data());
-      ::_exit(127);
-    }
-    int Status = 0;
-    ::waitpid(Pid, &Status, 0);
-    return {WIFEXITED(Status) ? WEXITSTATUS(Status) : -1, Get(Out), Get(Err)};
+    const TestEnv::TRunResult R = TestEnv::RunProgram(
+        ZORFORM_PATH, Args, Dir,
+        {"", Dir, {{"HOME", (Dir / "home").string()}, {"ZOR_WINDOWS_DIR", (Dir / "win").string()}}});
+    return {R.Code, R.Out, R.Err};
   }
 
-  fs::path Dir;
+  fs::path Dir, IniFile;
+  std::string IniName;
+  std::unique_ptr<TestEnv::TPrivateRegistry> Registry;
 };
 
 TEST_F(ZorForm, CommandLineAndFailures) {
@@ -122,7 +115,7 @@ TEST_F(ZorForm, CommandLineAndFailures) {
     EXPECT_NE(R.Out.find(C.Out), std::string::npos) << What << "\n" << R.Out;
     EXPECT_NE(R.Err.find(C.Err), std::string::npos) << What << "\n" << R.Err;
   }
-  EXPECT_FALSE(fs::exists(Dir / "win" / "state.ini")) << "a wrong command line runs nothing";
+  EXPECT_FALSE(fs::exists(IniFile)) << "a wrong command line runs nothing";
 }
 
 TEST_F(ZorForm, StateSurvivesRunsOnlyThroughSave) {

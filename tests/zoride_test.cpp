@@ -1,15 +1,15 @@
 // zoride: the command line — help, wrong command lines, failing actions, and a developer's
 // session from opening the editor window to storing the form with its new list.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "TestEnv.h"
 #include "platform/os/ZorOS.h"
 
 namespace {
@@ -25,7 +25,7 @@ protected:
     Dir = std::filesystem::path(ZorOS::GetEnv("ZOR_TEST_TMP")) / "zoride" /
           ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::filesystem::create_directories(Dir);
-    setenv("ZOR_REGISTRY", (Dir / "registry.db").c_str(), 1);
+    Registry = std::make_unique<TestEnv::TPrivateRegistry>(Dir);
     FormFile = (Dir / "Form1.dfm").string();
     std::ofstream(FormFile) << "object Form1: TForm1\n"
                                "  object Edit1: TEdit\n"
@@ -34,32 +34,20 @@ protected:
                                "  end\n"
                                "end\n";
   }
-  void TearDown() override { std::filesystem::remove_all(Dir); }
-
-  static std::string Quoted(const std::string& S) {
-    std::string R = "'";
-    for (char C : S) R += C == '\'' ? std::string("'\\''") : std::string(1, C);
-    return R + "'";
+  void TearDown() override {
+    Registry.reset();
+    std::filesystem::remove_all(Dir);
   }
+
   TResult Run(const std::vector<std::string>& AArgs) const { return RunTool(ZORIDE, AArgs); }
   TResult RunTool(const std::string& ATool, const std::vector<std::string>& AArgs) const {
-    std::string Cmd = Quoted(ATool);
-    for (const std::string& A : AArgs) Cmd += " " + Quoted(A);
-    const std::string ErrFile = (Dir / "stderr.txt").string();
-    Cmd += " 2>" + Quoted(ErrFile);
-    TResult R;
-    FILE* P = popen(Cmd.c_str(), "r");
-    char Buf[4096];
-    for (size_t N; (N = fread(Buf, 1, sizeof Buf, P)) > 0;) R.Out.append(Buf, N);
-    const int W = pclose(P);
-    R.Status = WIFEXITED(W) ? WEXITSTATUS(W) : -1;
-    std::ifstream E(ErrFile);
-    R.Err.assign(std::istreambuf_iterator<char>(E), {});
-    return R;
+    const TestEnv::TRunResult R = TestEnv::RunProgram(ATool, AArgs, Dir);
+    return {R.Code, R.Out, R.Err};
   }
 
   std::filesystem::path Dir;
   std::string FormFile;
+  std::unique_ptr<TestEnv::TPrivateRegistry> Registry;
 };
 
 TEST_F(Zoride, HelpVersionAndWrongCommandLines) {
@@ -109,7 +97,7 @@ TEST_F(Zoride, DeveloperSession) {
   std::vector<std::string> Got;
   for (std::string L; std::getline(Lines, L);) Got.push_back(L);
   const std::vector<std::string> Want = {
-      "ZOR: TZorRegComp", "ZorRegComp1", " > Form1", "&Add component", "  Edit1",
+      "ZOR: TZorRegComp (24x24, 16 colours)", "ZorRegComp1", " > Form1", "&Add component", "  Edit1",
       "&Remove component (disabled)", "-", "&Info...", "Modified: 3", "Selection: Edit1"};
   ASSERT_GE(Got.size(), Want.size() + 1);
   EXPECT_EQ(std::vector<std::string>(Got.begin(), Got.begin() + static_cast<long>(Want.size())), Want);

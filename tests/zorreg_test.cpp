@@ -1,34 +1,23 @@
 // zorreg: the built tool run as a process on a scratch registry — query output, add and
 // delete, .reg export and import, errors and exit codes.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "TestEnv.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+using TestEnv::ReadFile;
+using TestEnv::TRunResult;
+using TestEnv::WriteFile;
+
 const char* const NotFound = "ERROR: The system was unable to find the specified registry key or value.\n";
-
-struct TResult {
-  int Code = -1;
-  std::string Out, Err;
-};
-
-std::string ReadFile(const fs::path& P) {
-  std::ifstream In(P, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(In), {});
-}
-
-void WriteFile(const fs::path& P, const std::string& Data) { std::ofstream(P, std::ios::binary) << Data; }
 
 std::string Repeat(const std::string& S, int N) {
   std::string R;
@@ -39,46 +28,26 @@ std::string Repeat(const std::string& S, int N) {
 class ZorregTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    const char* Tmp = std::getenv("ZOR_TEST_TMP");
+    const char* Tmp = TestEnv::GetEnv("ZOR_TEST_TMP");
     const auto* Info = ::testing::UnitTest::GetInstance()->current_test_info();
-    Dir = fs::path(Tmp ? Tmp : "/tmp") / ("zorreg-" + std::to_string(getpid()) + "-" + Info->name());
+    Dir = fs::path(Tmp ? Tmp : "/tmp") / ("zorreg-" + std::to_string(TestEnv::ProcessId()) + "-" + Info->name());
     fs::remove_all(Dir);
     fs::create_directories(Dir);
-    setenv("ZOR_REGISTRY", (Dir / "registry.db").c_str(), 1);
+    Registry = std::make_unique<TestEnv::TPrivateRegistry>(Dir);
   }
   void TearDown() override {
-    unsetenv("ZOR_REGISTRY");
+    Registry.reset();
     fs::remove_all(Dir);
   }
 
   // Runs the tool with Args, Input on its standard input.
-  TResult Run(const std::vector<std::string>& Args, const std::string& Input = "") const {
-    const fs::path In = Dir / "stdin", Out = Dir / "stdout", Err = Dir / "stderr";
-    WriteFile(In, Input);
-    const pid_t Pid = fork();
-    if (Pid == 0) {
-      const auto Redirect = [](const fs::path& P, int Fd, int Flags) {
-        const int F = open(P.c_str(), Flags, 0600);
-        dup2(F, Fd);
-        close(F);
-      };
-      Redirect(In, 0, O_RDONLY);
-      Redirect(Out, 1, O_WRONLY | O_CREAT | O_TRUNC);
-      Redirect(Err, 2, O_WRONLY | O_CREAT | O_TRUNC);
-      std::vector<char*> Argv{const_cast<char*>(ZORREG_PATH)};
-      for (const std::string& A : Args) Argv.push_back(const_cast<char*>(A.c_str()));
-      Argv.push_back(nullptr);
-      execv(ZORREG_PATH, Argv.data());
-      _exit(127);
-    }
-    int Status = 0;
-    waitpid(Pid, &Status, 0);
-    return {WIFEXITED(Status) ? WEXITSTATUS(Status) : -1, ReadFile(Out), ReadFile(Err)};
+  TRunResult Run(const std::vector<std::string>& Args, const std::string& Input = "") const {
+    return TestEnv::RunProgram(ZORREG_PATH, Args, Dir, {Input, {}, {}});
   }
 
   // Runs the tool and expects success.
   std::string Ok(const std::vector<std::string>& Args) const {
-    const TResult R = Run(Args);
+    const TRunResult R = Run(Args);
     EXPECT_EQ(R.Code, 0) << Args[0] << ": " << R.Err;
     return R.Out;
   }
@@ -95,6 +64,7 @@ protected:
   }
 
   fs::path Dir;
+  std::unique_ptr<TestEnv::TPrivateRegistry> Registry;
 };
 
 const std::string Top = "HKEY_CURRENT_USER\\Software\\ZOR";
@@ -126,7 +96,7 @@ TEST_F(ZorregTest, QueryPrintsAsRegExe) {
 TEST_F(ZorregTest, AddAndDeleteAskUnlessForced) {
   MakeTree();
   const std::string K = "HKCU\\Software\\ZOR";
-  TResult R = Run({"add", K, "/v", "Name", "/d", "new"}, "n\n");
+  TRunResult R = Run({"add", K, "/v", "Name", "/d", "new"}, "n\n");
   EXPECT_EQ(R.Code, 1);
   EXPECT_EQ(R.Out, "Value Name exists, overwrite(Yes/No)? ");
   EXPECT_EQ(R.Err, "zorreg: The operation was cancelled.\n");
@@ -170,7 +140,7 @@ TEST_F(ZorregTest, ErrorsAndExitCodes) {
       {{"add", "HKCU\\X", "/v", "n", "/t", "REG_QWORD"}, 2, "zorreg: unsupported value type 'REG_QWORD'..."},
   };
   for (const auto& C : Cases) {
-    const TResult R = Run(C.Args);
+    const TRunResult R = Run(C.Args);
     const std::string What = C.Args.empty() ? "(none)" : C.Args[0] + " " + (C.Args.size() > 1 ? C.Args[1] : "");
     EXPECT_EQ(R.Code, C.Code) << What;
     const bool Prefix = C.Err.size() > 3 && C.Err.substr(C.Err.size() - 3) == "...";
@@ -179,10 +149,10 @@ TEST_F(ZorregTest, ErrorsAndExitCodes) {
   }
   EXPECT_EQ(Run({"query", "HKCU\\X"}).Code, 1);  // the refused adds made nothing
 
-  const TResult Help = Run({"--help"});
+  const TRunResult Help = Run({"--help"});
   EXPECT_EQ(Help.Code, 0);
   EXPECT_EQ(Help.Out.rfind("Usage: zorreg", 0), 0u);
-  const TResult Version = Run({"--version"});
+  const TRunResult Version = Run({"--version"});
   EXPECT_EQ(Version.Code, 0);
   EXPECT_NE(Version.Out.find("generation " + std::to_string(ZOR_VCL_VERSION)), std::string::npos) << Version.Out;
 }
@@ -272,7 +242,7 @@ TEST_F(ZorregTest, ImportTakesRegeditFilesWithDeletions) {
   };
   for (const auto& B : Bad) {
     WriteFile(File, B.Body);
-    const TResult R = Run({"import", File.string()});
+    const TRunResult R = Run({"import", File.string()});
     const std::string Expected = "zorreg: " + File.string() + B.Err;
     EXPECT_EQ(R.Code, 1) << B.Err;
     EXPECT_EQ(R.Err.substr(0, Expected.size()), Expected);

@@ -19,6 +19,26 @@ void Fill(TStrings* Strings, const std::vector<std::string>& Items) {
   Strings->EndUpdate();
 }
 
+bool HasLineBreak(std::string_view S) { return S.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos; }
+
+// NOTE: the profile calls write names and values as they come, so a line break, a ']' in a
+// section or a '=' in a name would make other lines of the file: such arguments are refused,
+// on every platform, before anything is written.
+void CheckSection(const std::string& FileName, const std::string& Section) {
+  if (Section.find(']') == std::string::npos && !HasLineBreak(Section)) return;
+  throw EIniFileException("Cannot write section [" + Section + "] of " + FileName +
+                          ": a section name must not hold ']', a line break or NUL");
+}
+
+void CheckName(const std::string& FileName, const std::string& Section, const std::string& Ident) {
+  CheckSection(FileName, Section);
+  const std::string N = Trim(Ident);
+  if (!N.empty() && N.front() != '[' && N.front() != ';' && N.find('=') == std::string::npos && !HasLineBreak(Ident))
+    return;
+  throw EIniFileException("Cannot write value '" + Ident + "' in section [" + Trim(Section) + "] of " + FileName +
+                          ": a name must not be empty, start with '[' or ';', or hold '=', a line break or NUL");
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- the shared calls
@@ -105,6 +125,10 @@ std::string TIniFile::ReadString(const std::string& Section, const std::string& 
 }
 
 void TIniFile::WriteString(const std::string& Section, const std::string& Ident, const std::string& Value) {
+  CheckName(FileName(), Section, Ident);
+  if (HasLineBreak(Value))
+    throw EIniFileException("Cannot write value '" + Trim(Ident) + "' in section [" + Trim(Section) + "] of " +
+                            FileName() + ": a value must not hold a line break or NUL");
   FImpl->WriteString(Section, Ident, Value);
 }
 
@@ -116,9 +140,15 @@ void TIniFile::ReadSectionValues(const std::string& Section, TStrings* Strings) 
   Fill(Strings, FImpl->ReadSectionValues(Section));
 }
 
-void TIniFile::EraseSection(const std::string& Section) { FImpl->EraseSection(Section); }
+void TIniFile::EraseSection(const std::string& Section) {
+  CheckSection(FileName(), Section);
+  FImpl->EraseSection(Section);
+}
 
-void TIniFile::DeleteKey(const std::string& Section, const std::string& Ident) { FImpl->DeleteKey(Section, Ident); }
+void TIniFile::DeleteKey(const std::string& Section, const std::string& Ident) {
+  CheckName(FileName(), Section, Ident);
+  FImpl->DeleteKey(Section, Ident);
+}
 
 void TIniFile::UpdateFile() { FImpl->UpdateFile(); }
 

@@ -35,10 +35,15 @@ public:
   // The file name the store was created with.
   const std::string& FileName() const { return FFileName; }
 
-  // The value of Ident in Section; Default when there is none.
+  // The value of Ident in Section (its first entry, in the section's first copy); Default,
+  // without its trailing spaces, when there is none. Section "" holds the lines above the
+  // first section header.
   ZOR_INI_VIRTUAL std::string ReadString(const std::string& Section, const std::string& Ident,
                                          const std::string& Default) ZOR_INI_ABSTRACT;
   // Stores Value as given; blanks around it and enclosing quotes are dropped when it is read.
+  // EIniFileException, with nothing written, for a section holding ']' or a line break, a name
+  // that is empty, starts with '[' or ';' or holds '=' or a line break, a value holding a line
+  // break (NUL counts as one).
   ZOR_INI_VIRTUAL void WriteString(const std::string& Section, const std::string& Ident,
                                    const std::string& Value) ZOR_INI_ABSTRACT;
   // Decimal or hex ("0x1F", "$1F") text; Default when absent or empty. EConvertError naming
@@ -49,15 +54,17 @@ public:
   ZOR_INI_VIRTUAL bool ReadBool(const std::string& Section, const std::string& Ident, bool Default);
   // Writes "1" or "0".
   ZOR_INI_VIRTUAL void WriteBool(const std::string& Section, const std::string& Ident, bool Value);
-  // Fills Strings with the names of Section, each once, in file order (cleared first).
+  // Fills Strings with the names of Section, a name as often as it occurs, in file order
+  // (cleared first). Names without a value and comments are not listed.
   ZOR_INI_VIRTUAL void ReadSection(const std::string& Section, TStrings* Strings) ZOR_INI_ABSTRACT;
-  // Fills Strings with the names of all sections, each once, in file order.
+  // Fills Strings with the names of all sections, every copy of one, in file order.
   ZOR_INI_VIRTUAL void ReadSections(TStrings* Strings) ZOR_INI_ABSTRACT;
-  // Fills Strings with "name=value" for each name of Section, values as ReadString gives them.
+  // Fills Strings with "name=value" for each name ReadSection lists, values as ReadString
+  // gives them.
   ZOR_INI_VIRTUAL void ReadSectionValues(const std::string& Section, TStrings* Strings) ZOR_INI_ABSTRACT;
-  // Removes Section (every copy of it) with all its lines.
+  // Removes the first copy of Section with all its lines; raises as WriteString does.
   ZOR_INI_VIRTUAL void EraseSection(const std::string& Section) ZOR_INI_ABSTRACT;
-  // Removes Ident (every entry of that name) from Section.
+  // Removes the first entry of Ident from Section; raises as WriteString does.
   ZOR_INI_VIRTUAL void DeleteKey(const std::string& Section, const std::string& Ident) ZOR_INI_ABSTRACT;
   // True when Section holds at least one name.
   bool SectionExists(const std::string& Section);

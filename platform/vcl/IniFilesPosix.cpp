@@ -2,16 +2,24 @@
 // profile calls handle them.
 //
 // The rules it keeps:
-// - Sections and names compare without regard to case; blanks around them and around values
-//   are ignored; a value in matching double or single quotes is read without them.
-// - Only ';' starts a comment line; '#' is an ordinary character, as on Windows.
-// - A line in a section without '=' is a name with an empty value; lines before the first
-//   section belong to none and are only kept.
-// - A name present twice: the first wins on read and is the one a write changes. A section
-//   present twice counts as one; new names go to its first copy.
-// - Lines a write does not touch are kept byte for byte, in their order, with their own line
-//   ends. A new name goes after the last entry of its section, a new section at the end of the
-//   file. New lines take the file's line end; a new file gets CRLF, as Windows writes.
+// - A line ends at CRLF, LF or a lone CR. Sections and names compare without regard to case;
+//   blanks around them and around values are ignored; a value in matching double or single
+//   quotes is read without them.
+// - A header is a line starting (after blanks) with '[' and holding a ']'; its name is what lies
+//   between. A '[' without a ']' is an ordinary line of the section above.
+// - The lines above the first header form the section "", which is never listed.
+// - Every other line that is not blank is an entry: its name runs up to the first '=' (the whole
+//   line when there is none). An entry without '=' has no value: a read gives the default, the
+//   lists skip it, a write gives it one. A comment (';') and an entry with an empty name are
+//   read like any other but never listed.
+// - Only the first copy of a section and the first entry of a name are read and written, while
+//   the lists show every copy and every entry. DeleteKey removes the first entry of the name,
+//   EraseSection the first copy of the section.
+// - A new name goes after the last line of its section that is not blank, a new section at the
+//   end of the file.
+// - Lines a write does not touch keep their text and their order; a write that changes the
+//   file writes every line end as CRLF, the last line's too. A write that changes nothing
+//   leaves the file alone.
 // - A file holding a NUL byte is not text: it is damaged, every call on it raises and no write
 //   replaces it.
 // - Each write (or each update block) is one atomic replacement of the file made under a lock,
@@ -19,6 +27,7 @@
 #include <algorithm>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/os/ZorOS.h"
 #include "platform/vcl/IniFilesImpl.h"
@@ -35,131 +44,85 @@ std::string Unquote(std::string_view Raw) {
   return V;
 }
 
-// ---------------------------------------------------------------- held changes
+// What a read gives when there is no value: the default without its trailing spaces.
+// NOTE: the first character stays even when it is a space, as the profile calls keep it.
+std::string DefaultOf(const std::string& Default) {
+  size_t N = Default.size();
+  while (N > 1 && Default[N - 1] == ' ') --N;
+  return Default.substr(0, N);
+}
 
-// A change of one name: Purge drops every entry of it from the file; Value (if any) is then
-// written, in place of the first entry, or after the section's last entry when none is left.
-struct TNameChange {
-  std::string Name;
-  bool Purge = false;
-  std::optional<std::string> Value;
-};
+// ---------------------------------------------------------------- one write
 
-// The changes of one section. Erased: every copy of the section goes, with all its lines;
-// names set afterwards form a new section at the end of the file.
-struct TSectionChange {
-  std::string Name, Key;
-  bool Erased = false;
-  std::vector<std::string> Order;  // name keys, in the order they were first changed
-  std::unordered_map<std::string, TNameChange> Names;
+enum TIniOpKind : uint8_t { okSet, okDelete, okErase };
 
-  const TNameChange* Find(const std::string& NameKey) const {
-    auto It = Names.find(NameKey);
-    return It == Names.end() ? nullptr : &It->second;
-  }
-  TNameChange& Touch(const std::string& Ident) {
-    const std::string K = KeyOf(Ident);
-    auto [It, New] = Names.try_emplace(K);
-    if (New) {
-      It->second.Name = Trim(Ident);
-      Order.push_back(K);
-    }
-    return It->second;
-  }
-};
-
-// The net effect of a sequence of writes, kept per section and name so that replaying it over
-// any version of the file costs one pass.
-class TIniChanges {
-public:
-  void Set(const std::string& Section, const std::string& Ident, const std::string& Value) {
-    Get(Section).Touch(Ident).Value = Value;
-  }
-  void Delete(const std::string& Section, const std::string& Ident) {
-    TNameChange& C = Get(Section).Touch(Ident);
-    C.Purge = true;
-    C.Value.reset();
-  }
-  void Erase(const std::string& Section) {
-    TSectionChange& S = Get(Section);
-    S.Erased = true;
-    S.Names.clear();
-    S.Order.clear();
-  }
-  bool Empty() const { return FSections.empty(); }
-  const std::vector<TSectionChange>& Sections() const { return FSections; }
-  const TSectionChange* Find(const std::string& SectionKey) const {
-    auto It = FIndex.find(SectionKey);
-    return It == FIndex.end() ? nullptr : &FSections[It->second];
-  }
-
-private:
-  TSectionChange& Get(const std::string& Section) {
-    const std::string K = KeyOf(Section);
-    auto [It, New] = FIndex.try_emplace(K, FSections.size());
-    if (New) FSections.push_back({Trim(Section), K, false, {}, {}});
-    return FSections[It->second];
-  }
-  std::vector<TSectionChange> FSections;
-  std::unordered_map<std::string, size_t> FIndex;
+// One call that changes the file, kept so that it can be replayed over any version of it.
+struct TIniOp {
+  TIniOpKind Kind;
+  std::string Section, Ident, Value;
 };
 
 // ---------------------------------------------------------------- one version of a file
 
-enum TLineKind : uint8_t { lkOther, lkComment, lkHeader, lkEntry };
+enum TLineKind : uint8_t { lkBlank, lkHeader, lkEntry };
 
 struct TLine {
-  std::string Text;      // without its line end
-  std::string_view Eol;  // "\r\n", "\n", or "" for a last line without one
-  TLineKind Kind = lkOther;
-  std::string Name;      // header: the section's name; entry: the name (both trimmed)
-  std::string Key;       // Name in lower case
-  std::string Value;     // entry: the text after '=', trimmed
+  std::string Text;  // as in the file, without its line end
+  TLineKind Kind = lkBlank;
+  bool Dead = false;                 // removed by a write
+  std::string Name;                  // entry: the name, trimmed
+  std::optional<std::string> Value;  // entry: the text after '=', trimmed; none without '='
+  bool Listed = false;               // entry: shown by the lists
+
+  void SetValue(std::string V) {
+    Value = std::move(V);
+    Listed = !Name.empty() && Name.front() != ';';
+  }
 };
 
-// The lines from one section header up to the next.
+// The lines from one header up to the next; the first block holds the lines above the first
+// header and has no header line.
 struct TBlock {
-  size_t Header = 0, End = 0, LastEntry = 0;  // line indices; End is one past the last line
-  size_t Section = 0;
+  std::string Name;  // as its header spells it, trimmed
+  bool Dead = false;
+  std::vector<TLine> Lines;
+  size_t Tail = 0;  // one past the last line that is not blank: where new names go
+  std::unordered_map<std::string, std::vector<size_t>> Entries;  // name key -> its lines, in order
 };
 
-// All copies of one section.
-struct TSection {
-  std::string Name, Key;
-  std::vector<size_t> Blocks;
-  std::unordered_map<std::string, size_t> First;  // name key -> its first entry line
-  std::vector<size_t> Names;                      // first entry lines, in file order
-};
-
-// A file's text parsed into lines kept verbatim, with an index of sections and names over them.
+// A file's text as lines kept verbatim, indexed by section and name, and changed in place.
+// NOTE: a change leaves the index as a fresh parse of the changed text would build it, so that
+// held writes can be read back before they reach the file.
 class TIniText {
 public:
   // Raises EIniFileException naming FileName when Data is not text.
   void Parse(const std::string& FileName, std::string_view Data);
-  // The entry line of a name, or nullptr.
+  // The first entry of a name in the first copy of a section, or nullptr.
   const TLine* Find(const std::string& SectionKey, const std::string& NameKey) const;
-  const TSection* Section(const std::string& SectionKey) const {
-    auto It = FSectionIndex.find(SectionKey);
-    return It == FSectionIndex.end() ? nullptr : &FSections[It->second];
-  }
-  const std::vector<TSection>& Sections() const { return FSections; }
-  const TLine& Line(size_t Index) const { return FLines[Index]; }
-  // The text of the file once Changes are applied.
-  std::string Apply(const TIniChanges& Changes) const;
+  // The listed names of the first copy of a section, each as often as it occurs.
+  std::vector<std::string> Names(const std::string& SectionKey) const;
+  // The names of every header, in file order.
+  std::vector<std::string> SectionNames() const;
+  void Apply(const TIniOp& Op);
+  // True once an Apply changed something.
+  bool Changed() const { return FChanged; }
+  // The whole text, every line ended by CRLF.
+  std::string Text() const;
 
 private:
-  void Classify(TLine& L, bool InSection) const;
-  void Index(size_t LineIndex);
+  void AddLine(std::string_view Text);
+  TBlock* First(const std::string& SectionKey);
+  const TBlock* First(const std::string& SectionKey) const;
+  void Set(const TIniOp& Op);
+  void Delete(const TIniOp& Op);
+  void Erase(const TIniOp& Op);
 
   std::string FBom;
-  std::string_view FEol = "\r\n";
-  std::vector<TLine> FLines;
   std::vector<TBlock> FBlocks;
-  std::vector<TSection> FSections;
-  std::unordered_map<std::string, size_t> FSectionIndex;
+  std::unordered_map<std::string, std::vector<size_t>> FSections;  // section key -> its blocks
+  size_t FSize = 0;
+  bool FChanged = false;
 };
-
-constexpr std::string_view CrLf = "\r\n", Lf = "\n";
 
 void TIniText::Parse(const std::string& FileName, std::string_view Data) {
   *this = TIniText();
@@ -168,151 +131,158 @@ void TIniText::Parse(const std::string& FileName, std::string_view Data) {
     throw EIniFileException("INI file " + FileName + " is damaged: line " + std::to_string(Line) +
                             " holds a NUL byte");
   }
+  FSize = Data.size();
   constexpr std::string_view Bom = "\xEF\xBB\xBF";
   if (Data.substr(0, Bom.size()) == Bom) {
     FBom = Bom;
     Data.remove_prefix(Bom.size());
   }
-  bool EolSeen = false;
+  FBlocks.emplace_back();
+  FSections[""].push_back(0);
   while (!Data.empty()) {
-    const size_t Nl = Data.find('\n');
-    TLine L;
-    std::string_view Text = Data.substr(0, Nl);
-    if (Nl == std::string_view::npos) {
-      Data = {};
-    } else {
-      const bool Cr = !Text.empty() && Text.back() == '\r';
-      if (Cr) Text.remove_suffix(1);
-      L.Eol = Cr ? CrLf : Lf;
-      Data.remove_prefix(Nl + 1);
-      if (!EolSeen) FEol = L.Eol;
-      EolSeen = true;
-    }
-    L.Text = Text;
-    Classify(L, !FBlocks.empty());
-    FLines.push_back(std::move(L));
-    Index(FLines.size() - 1);
+    const size_t End = Data.find_first_of("\r\n");
+    AddLine(Data.substr(0, End));
+    if (End == std::string_view::npos) break;
+    Data.remove_prefix(End + (Data.substr(End, 2) == "\r\n" ? 2 : 1));
   }
-  if (!FBlocks.empty()) FBlocks.back().End = FLines.size();
 }
 
-void TIniText::Classify(TLine& L, bool InSection) const {
-  const std::string_view T = L.Text;
-  const size_t Start = T.find_first_not_of(" \t");
-  if (Start == std::string_view::npos) return;
-  if (T[Start] == ';') {
-    L.Kind = lkComment;
-    return;
-  }
-  if (T[Start] == '[') {
-    const size_t Close = T.find(']', Start);
+void TIniText::AddLine(std::string_view Text) {
+  TLine L;
+  L.Text = Text;
+  const std::string T = Trim(Text);
+  const size_t Close = T.find(']');
+  if (!T.empty() && T.front() == '[' && Close != std::string::npos) {
     L.Kind = lkHeader;
-    L.Name = Trim(T.substr(Start + 1, Close == std::string_view::npos ? std::string_view::npos : Close - Start - 1));
-    L.Key = LowerCase(L.Name);
+    TBlock B;
+    B.Name = Trim(std::string_view(T).substr(1, Close - 1));
+    FSections[LowerCase(B.Name)].push_back(FBlocks.size());
+    B.Lines.push_back(std::move(L));
+    B.Tail = 1;
+    FBlocks.push_back(std::move(B));
     return;
   }
-  if (!InSection) return;
-  const size_t Eq = T.find('=');
-  L.Name = Trim(T.substr(0, Eq));
-  if (L.Name.empty()) return;
-  L.Kind = lkEntry;
-  L.Key = LowerCase(L.Name);
-  if (Eq != std::string_view::npos) L.Value = Trim(T.substr(Eq + 1));
+  TBlock& B = FBlocks.back();
+  if (!T.empty()) {
+    const size_t Eq = T.find('=');
+    L.Kind = lkEntry;
+    L.Name = Trim(std::string_view(T).substr(0, Eq));
+    if (Eq != std::string::npos) L.SetValue(Trim(std::string_view(T).substr(Eq + 1)));
+    B.Entries[LowerCase(L.Name)].push_back(B.Lines.size());
+    B.Tail = B.Lines.size() + 1;
+  }
+  B.Lines.push_back(std::move(L));
 }
 
-void TIniText::Index(size_t I) {
-  const TLine& L = FLines[I];
-  if (L.Kind == lkHeader) {
-    if (!FBlocks.empty()) FBlocks.back().End = I;
-    auto [It, New] = FSectionIndex.try_emplace(L.Key, FSections.size());
-    if (New) FSections.push_back({L.Name, L.Key, {}, {}, {}});
-    FSections[It->second].Blocks.push_back(FBlocks.size());
-    FBlocks.push_back({I, I + 1, I, It->second});
-    return;
-  }
-  if (L.Kind != lkEntry) return;
-  TBlock& B = FBlocks.back();
-  B.LastEntry = I;
-  TSection& S = FSections[B.Section];
-  if (S.First.try_emplace(L.Key, I).second) S.Names.push_back(I);
+const TBlock* TIniText::First(const std::string& SectionKey) const {
+  auto It = FSections.find(SectionKey);
+  return It == FSections.end() || It->second.empty() ? nullptr : &FBlocks[It->second.front()];
+}
+
+TBlock* TIniText::First(const std::string& SectionKey) {
+  return const_cast<TBlock*>(std::as_const(*this).First(SectionKey));
 }
 
 const TLine* TIniText::Find(const std::string& SectionKey, const std::string& NameKey) const {
-  const TSection* S = Section(SectionKey);
-  if (!S) return nullptr;
-  auto It = S->First.find(NameKey);
-  return It == S->First.end() ? nullptr : &FLines[It->second];
+  const TBlock* B = First(SectionKey);
+  if (!B) return nullptr;
+  auto It = B->Entries.find(NameKey);
+  return It == B->Entries.end() || It->second.empty() ? nullptr : &B->Lines[It->second.front()];
 }
 
-// Builds the output text line by line; a last line without a line end gets one before more
-// lines follow it.
-class TIniWriter {
-public:
-  TIniWriter(std::string_view Eol, size_t SizeHint) : FEol(Eol) { FOut.reserve(SizeHint + SizeHint / 8 + 64); }
-  void Raw(std::string_view S) { FOut += S; }
-  void Line(std::string_view Text, std::string_view Eol) {
-    if (FOpen) FOut += FEol;
-    FOut += Text;
-    FOut += Eol;
-    FOpen = Eol.empty();
-  }
-  void Entry(const std::string& Name, const std::string& Value, std::string_view Eol) {
-    if (FOpen) FOut += FEol;
-    FOut += Name;
-    FOut += '=';
-    FOut += Value;
-    FOut += Eol;
-    FOpen = Eol.empty();
-  }
-  std::string Take() { return std::move(FOut); }
+std::vector<std::string> TIniText::Names(const std::string& SectionKey) const {
+  std::vector<std::string> R;
+  if (const TBlock* B = First(SectionKey))
+    for (const TLine& L : B->Lines)
+      if (!L.Dead && L.Listed) R.push_back(L.Name);
+  return R;
+}
 
-private:
-  std::string_view FEol;
-  std::string FOut;
-  bool FOpen = false;
-};
+std::vector<std::string> TIniText::SectionNames() const {
+  std::vector<std::string> R;
+  for (size_t I = 1; I < FBlocks.size(); ++I)
+    if (!FBlocks[I].Dead && !FBlocks[I].Name.empty()) R.push_back(FBlocks[I].Name);
+  return R;
+}
 
-// The names a section change adds after the section's last entry: set values whose name the
-// file does not hold (or held, but the change dropped those entries first).
-void AppendNew(TIniWriter& W, const TSectionChange& C, const TSection* S, std::string_view Eol) {
-  for (const std::string& K : C.Order) {
-    const TNameChange& N = C.Names.at(K);
-    if (!N.Value) continue;
-    if (S && !N.Purge && !C.Erased && S->First.count(K)) continue;
-    W.Entry(N.Name, *N.Value, Eol);
+void TIniText::Apply(const TIniOp& Op) {
+  switch (Op.Kind) {
+    case okSet: Set(Op); break;
+    case okDelete: Delete(Op); break;
+    case okErase: Erase(Op); break;
   }
 }
 
-bool HasValues(const TSectionChange& C) {
-  for (const auto& [K, N] : C.Names)
-    if (N.Value) return true;
-  return false;
+void TIniText::Set(const TIniOp& Op) {
+  TBlock* B = First(KeyOf(Op.Section));
+  if (!B) {
+    // The section "" always has its block, so a new block always gets a header.
+    const std::string Name = Trim(Op.Section);
+    FSections[LowerCase(Name)].push_back(FBlocks.size());
+    B = &FBlocks.emplace_back();
+    B->Name = Name;
+    B->Lines.push_back(TLine{"[" + Name + "]", lkHeader, false, {}, {}, false});
+    B->Tail = 1;
+  }
+  std::vector<size_t>& Entries = B->Entries[KeyOf(Op.Ident)];
+  if (!Entries.empty()) {
+    TLine& L = B->Lines[Entries.front()];
+    if (L.Value == Op.Value) return;
+    L.Text = L.Name + "=" + Op.Value;
+    L.SetValue(Trim(Op.Value));
+    FChanged = true;
+    return;
+  }
+  TLine L{Trim(Op.Ident) + "=" + Op.Value, lkEntry, false, Trim(Op.Ident), {}, false};
+  L.SetValue(Trim(Op.Value));
+  B->Lines.insert(B->Lines.begin() + static_cast<std::ptrdiff_t>(B->Tail), std::move(L));
+  Entries.push_back(B->Tail++);
+  FChanged = true;
 }
 
-std::string TIniText::Apply(const TIniChanges& Changes) const {
-  TIniWriter W(FEol, FLines.size() * 32);
-  W.Raw(FBom);
-  const size_t Preamble = FBlocks.empty() ? FLines.size() : FBlocks.front().Header;
-  for (size_t I = 0; I < Preamble; ++I) W.Line(FLines[I].Text, FLines[I].Eol);
-  for (size_t B = 0; B < FBlocks.size(); ++B) {
-    const TBlock& Block = FBlocks[B];
-    const TSection& S = FSections[Block.Section];
-    const TSectionChange* C = Changes.Find(S.Key);
-    if (C && C->Erased) continue;
-    for (size_t I = Block.Header; I < Block.End; ++I) {
-      const TLine& L = FLines[I];
-      const TNameChange* N = (C && L.Kind == lkEntry) ? C->Find(L.Key) : nullptr;
-      if (N && !N->Purge && S.First.at(L.Key) == I) W.Entry(L.Name, *N->Value, L.Eol);
-      else if (!N || !N->Purge) W.Line(L.Text, L.Eol);
-      if (C && I == Block.LastEntry && S.Blocks.front() == B) AppendNew(W, *C, &S, FEol);
+void TIniText::Delete(const TIniOp& Op) {
+  TBlock* B = First(KeyOf(Op.Section));
+  if (!B) return;
+  auto It = B->Entries.find(KeyOf(Op.Ident));
+  if (It == B->Entries.end() || It->second.empty()) return;
+  B->Lines[It->second.front()].Dead = true;
+  It->second.erase(It->second.begin());
+  FChanged = true;
+}
+
+void TIniText::Erase(const TIniOp& Op) {
+  const std::string Key = KeyOf(Op.Section);
+  TBlock* B = First(Key);
+  if (!B) return;
+  if (B != &FBlocks.front()) {
+    B->Dead = true;
+    std::vector<size_t>& Copies = FSections[Key];
+    Copies.erase(Copies.begin());
+    FChanged = true;
+    return;
+  }
+  // NOTE: the lines above the first header go, but their block stays the first section "":
+  // a fresh parse of the result finds an empty one there too.
+  for (TLine& L : B->Lines) {
+    FChanged = FChanged || !L.Dead;
+    L.Dead = true;
+  }
+  B->Entries.clear();
+  B->Tail = B->Lines.size();
+}
+
+std::string TIniText::Text() const {
+  std::string Out = FBom;
+  Out.reserve(FSize + FSize / 8 + 64);
+  for (const TBlock& B : FBlocks) {
+    if (B.Dead) continue;
+    for (const TLine& L : B.Lines) {
+      if (L.Dead) continue;
+      Out += L.Text;
+      Out += "\r\n";
     }
   }
-  for (const TSectionChange& C : Changes.Sections()) {
-    if ((Section(C.Key) && !C.Erased) || !HasValues(C)) continue;
-    W.Line("[" + C.Name + "]", FEol);
-    AppendNew(W, C, nullptr, FEol);
-  }
-  return W.Take();
+  return Out;
 }
 
 // ---------------------------------------------------------------- the engine
@@ -327,14 +297,12 @@ auto Guarded(F&& Body) -> decltype(Body()) {
   }
 }
 
-bool HasLineBreak(std::string_view S) { return S.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos; }
-
 class TPosixIniFile final : public TIniFileImpl {
 public:
   explicit TPosixIniFile(std::string AFileName) : FFileName(std::move(AFileName)) {}
   ~TPosixIniFile() override {
     // A store destroyed inside an update block still writes what it held.
-    if (FHeld.Empty()) return;
+    if (FHeld.empty()) return;
     try {
       Commit(FHeld);
     } catch (...) {
@@ -343,61 +311,54 @@ public:
 
   std::string ReadString(const std::string& Section, const std::string& Ident, const std::string& Default) override {
     return Guarded([&] {
-      const std::optional<std::string> V = Lookup(Snapshot(), KeyOf(Section), KeyOf(Ident));
-      return V ? *V : Default;
+      const TLine* L = Current().Find(KeyOf(Section), KeyOf(Ident));
+      return L && L->Value ? Unquote(*L->Value) : DefaultOf(Default);
     });
   }
 
   void WriteString(const std::string& Section, const std::string& Ident, const std::string& Value) override {
-    CheckName(Section, Ident);
-    if (HasLineBreak(Value))
-      throw EIniFileException("Cannot write value '" + Trim(Ident) + "' in section [" + Trim(Section) + "] of " +
-                              Path() + ": a value must not hold a line break or NUL");
-    Change([&](TIniChanges& C) { C.Set(Section, Ident, Value); });
+    Change({okSet, Section, Ident, Value});
   }
 
   std::vector<std::string> ReadSection(const std::string& Section) override {
-    std::vector<std::string> Names;
-    Entries(Section, [&](const std::string& Name, const std::string&) { Names.push_back(Name); });
-    return Names;
+    return Guarded([&] { return Current().Names(KeyOf(Section)); });
   }
 
+  // NOTE: a value is read by its name, so each entry of a name shows the first one's value.
   std::vector<std::string> ReadSectionValues(const std::string& Section) override {
-    std::vector<std::string> Lines;
-    Entries(Section, [&](const std::string& Name, const std::string& Value) { Lines.push_back(Name + "=" + Value); });
-    return Lines;
-  }
-
-  std::vector<std::string> ReadSections() override {
     return Guarded([&] {
-      const TIniText& T = Snapshot();
-      std::vector<std::string> Names;
-      for (const TSection& S : T.Sections()) {
-        const TSectionChange* C = FHeld.Find(S.Key);
-        if (!C || !C->Erased) Names.push_back(S.Name);
+      const TIniText& T = Current();
+      const std::string Key = KeyOf(Section);
+      std::vector<std::string> Lines;
+      for (const std::string& Name : T.Names(Key)) {
+        const TLine* L = T.Find(Key, LowerCase(Name));
+        Lines.push_back(Name + "=" + (L && L->Value ? Unquote(*L->Value) : ""));
       }
-      for (const TSectionChange& C : FHeld.Sections())
-        if ((!T.Section(C.Key) || C.Erased) && HasValues(C)) Names.push_back(C.Name);
-      return Names;
+      return Lines;
     });
   }
 
-  void EraseSection(const std::string& Section) override {
-    CheckSection(Section);
-    Change([&](TIniChanges& C) { C.Erase(Section); });
+  std::vector<std::string> ReadSections() override {
+    return Guarded([&] { return Current().SectionNames(); });
   }
 
+  void EraseSection(const std::string& Section) override { Change({okErase, Section, {}, {}}); }
+
   void DeleteKey(const std::string& Section, const std::string& Ident) override {
-    CheckName(Section, Ident);
-    Change([&](TIniChanges& C) { C.Delete(Section, Ident); });
+    Change({okDelete, Section, Ident, {}});
   }
 
   // Every write outside an update block is on disk already; inside one, this commits what is
   // held so far and the block goes on.
   void UpdateFile() override {
-    if (FHeld.Empty()) return;
-    TIniChanges Held = std::move(FHeld);
-    FHeld = TIniChanges();
+    FFrozen = false;
+    if (FHeld.empty()) return;
+    // NOTE: the held writes are taken out first: whether the commit works or not, they are
+    // not tried again, and the text they were applied to is no longer the file's.
+    const std::vector<TIniOp> Held = std::move(FHeld);
+    FHeld.clear();
+    FApplied = 0;
+    FLoaded = false;
     Commit(Held);
   }
 
@@ -405,8 +366,6 @@ public:
 
   void EndUpdate() override {
     if (FUpdateCount == 0 || --FUpdateCount > 0) return;
-    // NOTE: the held changes are taken out first: whether the commit works or not, the block
-    // is over and nothing of it is tried again.
     UpdateFile();
   }
 
@@ -428,70 +387,39 @@ private:
     return FPath;
   }
 
-  // The file as it is (re-read only when it changed), or, inside an update block, the version
-  // the block first saw.
-  const TIniText& Snapshot() {
-    if (FLoaded && FUpdateCount > 0) return FText;
+  // The file as a read sees it: as it is now (re-read only when it changed), or, inside an
+  // update block, the version the block's first read saw, with the block's writes applied.
+  const TIniText& Current() {
+    if (!(FLoaded && FFrozen)) Load();
+    FFrozen = FUpdateCount > 0;
+    for (; FApplied < FHeld.size(); ++FApplied) FText.Apply(FHeld[FApplied]);
+    return FText;
+  }
+
+  void Load() {
     const ZorOS::TFileStamp Now = ZorOS::GetFileStamp(Path());
-    if (FLoaded && Now == FStamp) return FText;
+    if (FLoaded && Now == FStamp) return;
     std::string Data;
     ZorOS::TFileStamp Stamp;
     ZorOS::ReadWholeFile(Path(), Data, Stamp);
     FLoaded = false;
+    FApplied = 0;
     FText.Parse(Path(), Data);
     FStamp = Stamp;
     FLoaded = true;
-    return FText;
   }
 
-  // A value as a read sees it: held changes first, then the file.
-  std::optional<std::string> Lookup(const TIniText& T, const std::string& SectionKey, const std::string& NameKey) const {
-    if (const TSectionChange* C = FHeld.Find(SectionKey)) {
-      if (const TNameChange* N = C->Find(NameKey)) return N->Value ? std::optional(Unquote(*N->Value)) : std::nullopt;
-      if (C->Erased) return std::nullopt;
-    }
-    const TLine* L = T.Find(SectionKey, NameKey);
-    return L ? std::optional(Unquote(L->Value)) : std::nullopt;
-  }
-
-  // Calls Each(name, value) for every name of Section, in the order the file will hold them.
-  template <class F>
-  void Entries(const std::string& Section, F&& Each) {
-    Guarded([&] {
-      const TIniText& T = Snapshot();
-      const std::string Key = KeyOf(Section);
-      const TSectionChange* C = FHeld.Find(Key);
-      const TSection* S = (C && C->Erased) ? nullptr : T.Section(Key);
-      if (S) {
-        for (size_t I : S->Names) {
-          const TLine& L = T.Line(I);
-          const TNameChange* N = C ? C->Find(L.Key) : nullptr;
-          if (N && N->Purge) continue;
-          Each(L.Name, Unquote(N ? *N->Value : L.Value));
-        }
-      }
-      if (!C) return;
-      for (const std::string& K : C->Order) {
-        const TNameChange& N = C->Names.at(K);
-        if (N.Value && (!S || N.Purge || !S->First.count(K))) Each(N.Name, Unquote(*N.Value));
-      }
-    });
-  }
-
-  template <class F>
-  void Change(F&& Apply) {
+  void Change(TIniOp Op) {
     if (FUpdateCount > 0) {
-      Apply(FHeld);
+      FHeld.push_back(std::move(Op));
       return;
     }
-    TIniChanges One;
-    Apply(One);
-    Commit(One);
+    Commit({std::move(Op)});
   }
 
   // One atomic replacement of the file: under the lock, over the file as it is now.
-  void Commit(const TIniChanges& Changes) {
-    if (Changes.Empty()) return;
+  void Commit(const std::vector<TIniOp>& Ops) {
+    if (Ops.empty()) return;
     Guarded([&] {
       const std::string& P = Path();
       ZorOS::TFileLock Lock(P);
@@ -500,40 +428,30 @@ private:
       ZorOS::ReadWholeFile(P, Data, Stamp);
       TIniText Fresh;
       Fresh.Parse(P, Data);
-      std::string Out = Fresh.Apply(Changes);
-      if (Out != Data) {
-        ZorOS::AtomicWriteFile(P, Out, 0644);
+      for (const TIniOp& Op : Ops) Fresh.Apply(Op);
+      if (Fresh.Changed()) {
+        const std::string Out = Fresh.Text();
+        if (Out != Data) {
+          ZorOS::AtomicWriteFile(P, Out, 0644);
+          Stamp = ZorOS::GetFileStamp(P);  // still under the lock: no other writer of ours came between
+        }
         Fresh.Parse(P, Out);
-        Stamp = ZorOS::GetFileStamp(P);  // still under the lock: no other writer of ours came between
       }
       FText = std::move(Fresh);
       FStamp = Stamp;
+      FApplied = 0;
       FLoaded = true;
     });
-  }
-
-  void CheckSection(const std::string& Section) {
-    const std::string S = Trim(Section);
-    if (!S.empty() && S.find(']') == std::string::npos && !HasLineBreak(Section)) return;
-    throw EIniFileException("Cannot write section [" + Section + "] of " + Path() +
-                            ": a section name must not be empty or hold ']', a line break or NUL");
-  }
-
-  void CheckName(const std::string& Section, const std::string& Ident) {
-    CheckSection(Section);
-    const std::string N = Trim(Ident);
-    if (!N.empty() && N.front() != '[' && N.front() != ';' && N.find('=') == std::string::npos && !HasLineBreak(Ident))
-      return;
-    throw EIniFileException("Cannot write value '" + Ident + "' in section [" + Trim(Section) + "] of " + Path() +
-                            ": a name must not be empty, start with '[' or ';', or hold '=', a line break or NUL");
   }
 
   std::string FFileName, FPath;
   TIniText FText;
   ZorOS::TFileStamp FStamp;
   bool FLoaded = false;
+  bool FFrozen = false;  // inside an update block, FText is the version the block reads
   int FUpdateCount = 0;
-  TIniChanges FHeld;
+  std::vector<TIniOp> FHeld;  // the writes of the update block, in order
+  size_t FApplied = 0;        // how many of them FText has applied
 };
 
 }  // namespace

@@ -24,6 +24,8 @@ std::string Query(F&& Call, DWORD Slack) {
 }
 
 // A list of NUL-terminated strings, as the profile calls give it.
+// NOTE: an empty name is left out: in such a list it cannot be told from the list's end, and
+// the system answers it inconsistently; our own engine never lists one either.
 std::vector<std::string> Split(const std::string& List) {
   std::vector<std::string> R;
   size_t Start = 0;

@@ -7,9 +7,11 @@
 #endif
 #include <windows.h>
 
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "platform/os/ZorOS.h"
 #include "platform/vcl/RegistryBackend.h"
 
 namespace ZorRegistry {
@@ -119,11 +121,55 @@ public:
 
 }  // namespace
 
+namespace {
+
+// NOTE: a private hive for tests and demos, as the database file named by ZOR_REGISTRY is
+// elsewhere: the key of that name below the user's hive stands in for HKEY_CURRENT_USER in
+// this process while any TRegistry lives, so that parallel runs never meet.
+struct TPrivateRoot {
+  std::mutex Lock;
+  int Users = 0;
+  HKEY Root = nullptr;
+
+  void Acquire() {
+    const std::lock_guard<std::mutex> Guard(Lock);
+    if (Users++ > 0) return;
+    std::string Name = ZorOS::GetEnv("ZOR_REGISTRY");
+    for (char& C : Name)
+      if (C == '/') C = '\\';
+    const size_t Start = Name.find_first_not_of('\\');
+    if (Start == std::string::npos) return;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, Name.c_str() + Start, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                        nullptr, &Root, nullptr) != ERROR_SUCCESS) {
+      Root = nullptr;
+      --Users;
+      throw ERegistryException("Unable to open the private registry HKEY_CURRENT_USER\\" + Name.substr(Start));
+    }
+    RegOverridePredefKey(HKEY_CURRENT_USER, Root);
+  }
+
+  void Release() {
+    const std::lock_guard<std::mutex> Guard(Lock);
+    if (--Users > 0 || !Root) return;
+    RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+    RegCloseKey(Root);
+    Root = nullptr;
+  }
+};
+
+TPrivateRoot& PrivateRoot() {
+  static TPrivateRoot Root;
+  return Root;
+}
+
+}  // namespace
+
 TBackend& AcquireBackend() {
   static TWin32Backend Backend;
+  PrivateRoot().Acquire();
   return Backend;
 }
 
-void ReleaseBackend() {}
+void ReleaseBackend() { PrivateRoot().Release(); }
 
 }  // namespace ZorRegistry

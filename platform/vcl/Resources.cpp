@@ -19,7 +19,56 @@ bool SameModule(const TResource& AResource, const std::string& AModule) {
   return ZorOS::ModuleFileNameOf(AResource.Data) == AModule;
 }
 
+// The longest resource name a file header may give.
+constexpr size_t MaxNameLength = 255;
+
+bool IsNameChar(char C) {
+  return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9') || C == '_' || C == '.' || C == '-';
+}
+
+// Parses the header that follows a marker at AStart: the name, the size and the bytes, which
+// must lie within the file. False when it is not a header (the marker also occurs elsewhere,
+// in the reader's own code for one).
+bool ParseFileResource(std::string_view AData, size_t AStart, TFileResource& AResource) {
+  const size_t NameEnd = AData.find('\n', AStart);
+  if (NameEnd == std::string_view::npos || NameEnd == AStart || NameEnd - AStart > MaxNameLength) return false;
+  const std::string_view Name = AData.substr(AStart, NameEnd - AStart);
+  if (!std::all_of(Name.begin(), Name.end(), IsNameChar)) return false;
+  size_t Size = 0;
+  size_t At = NameEnd + 1;
+  for (; At < AData.size() && AData[At] >= '0' && AData[At] <= '9'; ++At) {
+    if (Size > (AData.size() - (AData[At] - '0')) / 10) return false;
+    Size = Size * 10 + static_cast<size_t>(AData[At] - '0');
+  }
+  if (At == NameEnd + 1 || At >= AData.size() || AData[At] != '\n') return false;
+  if (Size > AData.size() - At - 1) return false;
+  AResource.Name = Name;
+  AResource.Bytes = AData.substr(At + 1, Size);
+  return true;
+}
+
 }  // namespace
+
+std::vector<TFileResource> ReadFileResources(const std::string& AFileName) {
+  std::string Data;
+  if (!ZorOS::ReadWholeFile(AFileName, Data)) throw EFOpenError("Cannot open file \"" + AFileName + "\"");
+  const std::string_view Marker = ZOR_RESOURCE_MARKER;
+  std::vector<TFileResource> R;
+  for (size_t At = Data.find(Marker); At != std::string::npos; At = Data.find(Marker, At + 1)) {
+    TFileResource Res;
+    if (ParseFileResource(Data, At + Marker.size(), Res)) R.push_back(std::move(Res));
+  }
+  return R;
+}
+
+bool FindFileResource(const std::string& AFileName, std::string_view AName, std::string& ABytes) {
+  for (TFileResource& R : ReadFileResources(AFileName)) {
+    if (!SameText(R.Name, AName)) continue;
+    ABytes = std::move(R.Bytes);
+    return true;
+  }
+  return false;
+}
 
 const TResource* FindResource(const void* AModuleAddress, std::string_view AName) {
   const std::string Module = ZorOS::ModuleFileNameOf(AModuleAddress);

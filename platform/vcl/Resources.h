@@ -31,6 +31,24 @@ const TResource* FindResource(std::string_view AName);
 // The names of every resource of the module that holds AModuleAddress, in registration order.
 std::vector<std::string> ResourceNames(const void* AModuleAddress);
 
+// One resource as it lies in a module's file.
+struct TFileResource {
+  std::string Name;
+  std::string Bytes;
+};
+
+// Every resource embedded in the program or library file AFileName, in the order they lie in
+// the file, read without loading it. Raises EFOpenError "Cannot open file "FILE"" when the
+// file cannot be read.
+std::vector<TFileResource> ReadFileResources(const std::string& AFileName);
+// The resource AName (without regard to case) of the file AFileName, read without loading it;
+// false when the file carries none of that name. Raises as ReadFileResources.
+bool FindFileResource(const std::string& AFileName, std::string_view AName, std::string& ABytes);
+
+// The marker in front of every embedded resource's header (name and size, each ending in a
+// line feed) in its module's file.
+#define ZOR_RESOURCE_MARKER "\x01ZorResource\x02"
+
 namespace ZorDetail {
 // Made by the generated source of zor_embed_resource: registers the bytes while the module is
 // loaded.

@@ -135,6 +135,12 @@ inline constexpr char PathDelim = '\\';
 #else
 inline constexpr char PathDelim = '/';
 #endif
+// The end of a line in the texts this platform's string lists give.
+#ifdef _WIN32
+inline constexpr const char* sLineBreak = "\r\n";
+#else
+inline constexpr const char* sLineBreak = "\n";
+#endif
 
 // The folder part of a file name, with its trailing separator ("" when there is none).
 std::string ExtractFilePath(std::string_view FileName);

@@ -17,10 +17,12 @@ namespace {
 const char* const Usage =
     "Usage: zoride [--package LIB] FORM [ACTION]...\n"
     "Opens the form file FORM in the designer with the design package LIB installed (by\n"
-    "default the one built for this generation) and runs the actions from left to right.\n"
+    "default the one beside zoride, else the one in the library folder of its install, else\n"
+    "the one built for this generation) and runs the actions from left to right.\n"
     "\n"
     "Actions:\n"
-    "  palette                 each palette page and its classes\n"
+    "  palette                 each palette page and its classes, each with its bitmap's\n"
+    "                          size and colours\n"
     "  bitmap:CLASS            the palette bitmap of a class\n"
     "  verbs:COMP              the component editor's verbs, as \"N: caption\"\n"
     "  verb:COMP:N             runs verb N\n"
@@ -107,19 +109,19 @@ TAction ParseAction(const std::string& AText) {
   throw TUsageError{"unknown action '" + AText + "'"};
 }
 
-// The palette bitmap as a line: its size and colours when it is a bitmap file.
+// The palette bitmap in words: its size and colours when it is a bitmap file.
 std::string DescribeBitmap(const TMetaClass& AClass) {
   const TResource* R = TIdeHost::PaletteBitmap(AClass);
-  if (!R) return AClass.ClassName() + ": no bitmap";
+  if (!R) return "no bitmap";
   const std::string_view B = R->Bytes();
   auto Le = [&](size_t At, size_t N) {
     uint32_t V = 0;
     for (size_t I = 0; I < N; ++I) V |= static_cast<uint32_t>(static_cast<uint8_t>(B[At + I])) << (8 * I);
     return V;
   };
-  if (B.size() < 30 || B.substr(0, 2) != "BM") return AClass.ClassName() + ": " + IntToStr(B.size()) + " bytes";
-  return AClass.ClassName() + ": " + IntToStr(static_cast<int32_t>(Le(18, 4))) + "x" +
-         IntToStr(static_cast<int32_t>(Le(22, 4))) + ", " + IntToStr(int64_t{1} << Le(28, 2)) + " colours";
+  if (B.size() < 30 || B.substr(0, 2) != "BM" || Le(28, 2) > 32) return IntToStr(B.size()) + " bytes";
+  return IntToStr(static_cast<int32_t>(Le(18, 4))) + "x" + IntToStr(static_cast<int32_t>(Le(22, 4))) + ", " +
+         IntToStr(int64_t{1} << Le(28, 2)) + " colours";
 }
 
 class TSession {
@@ -132,7 +134,7 @@ public:
   void Run(const TAction& A) {
     const std::string& V = A.Verb;
     if (V == "palette") return Palette();
-    if (V == "bitmap") return Out(DescribeBitmap(PaletteClass(A.Args[0])));
+    if (V == "bitmap") return Bitmap(PaletteClass(A.Args[0]));
     if (V == "verbs") return Verbs(Comp(A.Args[0]));
     if (V == "verb") return FForm->ExecuteVerb(Comp(A.Args[0]), StrToInt(A.Args[1]));
     if (V == "edit") return FForm->Edit(Comp(A.Args[0]));
@@ -181,10 +183,13 @@ private:
   void Palette() {
     for (const TPalettePage& P : FHost.Palette()) {
       std::string Line = P.Name + ":";
-      for (size_t I = 0; I < P.Classes.size(); ++I) Line += (I ? ", " : " ") + P.Classes[I]->ClassName();
+      for (size_t I = 0; I < P.Classes.size(); ++I)
+        Line += (I ? ", " : " ") + P.Classes[I]->ClassName() + " (" + DescribeBitmap(*P.Classes[I]) + ")";
       Out(Line);
     }
   }
+
+  static void Bitmap(const TMetaClass& AClass) { Out(AClass.ClassName() + ": " + DescribeBitmap(AClass)); }
 
   void Verbs(TComponent* C) {
     const std::vector<std::string> V = FForm->Verbs(C);
@@ -299,9 +304,12 @@ private:
   TDesignedForm* FForm = nullptr;
 };
 
+// The design package beside the program, else where an install puts it, else the one built.
 std::string DefaultPackage() {
-  const std::string Beside = ExtractFilePath(ZorOS::ModuleFileName()) + ZORIDE_PACKAGE_FILE;
-  return FileExists(Beside) ? Beside : std::string(ZORIDE_PACKAGE_BUILT);
+  const std::string Folder = ExtractFilePath(ZorOS::ModuleFileName());
+  for (const char* Relative : {ZORIDE_PACKAGE_FILE, ZORIDE_PACKAGE_INSTALLED})
+    if (FileExists(Folder + Relative)) return Folder + Relative;
+  return ZORIDE_PACKAGE_BUILT;
 }
 
 int Main(int argc, char** argv) {

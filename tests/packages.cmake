@@ -1,0 +1,25 @@
+# The deliverables as built and as installed: the package files themselves, the IDE host on
+# them, and a program built against an install.
+# NOTE: linked against the library packages themselves (zor_vcl), as the IDE tests are: the
+# design package loaded here binds to these same shared libraries.
+zor_test(test_packages SOURCES Packages_test.cpp LIBS zor_vcl)
+target_compile_definitions(test_packages PRIVATE
+  ZOR_VCL_PACKAGE="$<TARGET_FILE:vcl${ZOR_GEN_SUFFIX}>"
+  ZOR_VCLX_PACKAGE="$<TARGET_FILE:VCLX${ZOR_GEN_SUFFIX}>"
+  ZOR_VCLDB_PACKAGE="$<TARGET_FILE:VCLDB${ZOR_GEN_SUFFIX}>"
+  ZOR_RUNTIME_PACKAGE="$<TARGET_FILE:ZorRegComp>"
+  ZOR_DESIGN_PACKAGE="$<TARGET_FILE:ZorRegCompReg>"
+  ZOR_PALETTE_BITMAP="${PROJECT_SOURCE_DIR}/packages/TZORREGCOMP.bmp")
+add_dependencies(test_packages ZorRegComp ZorRegCompReg)
+if(UNIX AND NOT APPLE)
+  # A copy of the design package loaded alone finds the library packages in this process only.
+  target_link_options(test_packages PRIVATE LINKER:--no-as-needed)
+endif()
+
+# Install the built tree into a scratch prefix and build examples/app against it; needs the
+# whole tree built.
+if(NOT WIN32)
+  add_test(NAME Install.ExampleApplication COMMAND ${PROJECT_SOURCE_DIR}/scripts/test-install.sh ${CMAKE_BINARY_DIR})
+  set_tests_properties(Install.ExampleApplication PROPERTIES
+    ENVIRONMENT "ZOR_TEST_TMP=${CMAKE_CURRENT_BINARY_DIR}/tmp" TIMEOUT 600)
+endif()
