@@ -51,10 +51,10 @@ function(zor_embed_resource target name file)
     return()
   endif()
   # NOTE: a generated source gets its build rule only in the folder that generates it, so a
-  # target made in another folder takes the resource as an object library made here, compiled
-  # with the target's own options.
+  # target made in another folder takes the resource's object from a library made here,
+  # compiled with the target's own options.
   set(lib ${target}_resource_${id})
   zor_object_library(${lib} ${out})
   target_compile_options(${lib} PRIVATE $<TARGET_PROPERTY:${target},COMPILE_OPTIONS>)
-  target_link_libraries(${target} PRIVATE ${lib})
+  target_sources(${target} PRIVATE $<TARGET_OBJECTS:${lib}>)
 endfunction()

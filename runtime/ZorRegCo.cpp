@@ -92,30 +92,10 @@ void GuardedUpdate(TZorCompList& AList, bool& AGuard, F AChange) {
 
 void TZorRegComp::SetObjects() {
   TZorCompList& List = *FComponents;
-  const TZorAtExit Drop{[this] { FNames.reset(); }};
   GuardedUpdate(List, FUpdatingList, [&] {
     const int Count = List.Count();
-    for (int I = 0; I < Count; ++I) List.SetObjects(I, FindOwned(FOwnerForm, List.Strings(I)));
+    for (int I = 0; I < Count; ++I) List.SetObjects(I, FOwnerForm->FindComponent(List.Strings(I)));
   });
-}
-
-TComponent* TZorRegComp::FindOwned(TComponent* ARoot, const std::string& AName) {
-  // NOTE: only the owner's changes are reported to this component; another root (the first
-  // owner, after a move) is asked directly.
-  if (ARoot != Owner() || AName.empty()) return ARoot->FindComponent(AName);
-  if (!FNames || FNames->Root != ARoot) {
-    auto Index = std::make_unique<TZorNameIndex>();
-    Index->Root = ARoot;
-    Index->Names.reserve(static_cast<size_t>(ARoot->ComponentCount()));
-    for (int I = 0; I < ARoot->ComponentCount(); ++I) {
-      TComponent* C = ARoot->Components(I);
-      Index->Names.emplace(UpperCase(C->Name()), C);
-    }
-    FNames = std::move(Index);
-  }
-  auto It = FNames->Names.find(UpperCase(AName));
-  if (It != FNames->Names.end() && SameText(It->second->Name(), AName)) return It->second;
-  return ARoot->FindComponent(AName);
 }
 
 void TZorRegComp::UpdateList() {
@@ -129,9 +109,6 @@ void TZorRegComp::UpdateList() {
 void TZorRegComp::SetList(TStrings* AValue) { FComponents->Assign(AValue); }
 
 void TZorRegComp::Notification(TComponent* AComponent, TOperation Operation) {
-  // NOTE: the owner's set of components changes: the name index goes, and goes again after
-  // the binding passes below, which may have indexed the component that is leaving.
-  FNames.reset();
   if (FComponents && Operation == opRemove && AComponent) {
     // NOTE: every entry bound to the component or bearing its name goes, however often it is
     // listed: each deletion's binding pass binds the remaining copies to it again.
@@ -144,7 +121,6 @@ void TZorRegComp::Notification(TComponent* AComponent, TOperation Operation) {
       List.Delete(I);
     }
   }
-  FNames.reset();
   TComponent::Notification(AComponent, Operation);
 }
 
@@ -172,12 +148,12 @@ TComponent* TZorRegComp::NeedOwner() const {
 namespace {
 // Calls AVisit for the target of each entry, in list order: the owner itself for its own
 // name, else its component of that name; entries that name nothing are passed over.
-template <class G, class F>
-void WalkList(TZorCompList& AList, TComponent* ARoot, G AFind, F AVisit) {
+template <class F>
+void WalkList(TZorCompList& AList, TComponent* ARoot, F AVisit) {
   const int Count = AList.Count();
   for (int I = 0; I < Count && I < AList.Count(); ++I) {
     const std::string Name = AList.Strings(I);
-    TComponent* Target = CompareText(ARoot->Name(), Name) == 0 ? ARoot : AFind(ARoot, Name);
+    TComponent* Target = CompareText(ARoot->Name(), Name) == 0 ? ARoot : ARoot->FindComponent(Name);
     if (Target) AVisit(Target);
   }
 }
@@ -188,11 +164,7 @@ void TZorRegComp::Load() {
   TComponent* Root = NeedOwner();
   NeedStore();
   TZorStoreBlock Block(*this);
-  {
-    const TZorAtExit Drop{[this] { FNames.reset(); }};
-    WalkList(*FComponents, Root, [this](TComponent* R, const std::string& N) { return FindOwned(R, N); },
-             [this](TComponent* C) { LoadComponent(C); });
-  }
+  WalkList(*FComponents, Root, [this](TComponent* C) { LoadComponent(C); });
   Block.Close();
   if (OnLoad) OnLoad(this);
 }
@@ -202,11 +174,7 @@ void TZorRegComp::Save() {
   TComponent* Root = NeedOwner();
   NeedStore();
   TZorStoreBlock Block(*this);
-  {
-    const TZorAtExit Drop{[this] { FNames.reset(); }};
-    WalkList(*FComponents, Root, [this](TComponent* R, const std::string& N) { return FindOwned(R, N); },
-             [this](TComponent* C) { SaveComponent(C); });
-  }
+  WalkList(*FComponents, Root, [this](TComponent* C) { SaveComponent(C); });
   // NOTE: committed before OnSave fires, so a handler sees (and may copy) the saved state.
   Block.Close();
   if (OnSave) OnSave(this);

@@ -10,7 +10,6 @@
 
 class TCustomForm;
 class TRegIniFile;
-struct TZorNameIndex;
 #ifdef ZOR_GEN4
 class TCustomIniFile;
 // The INI store as the component holds it: the class whose virtual calls it makes.
@@ -90,6 +89,7 @@ class TZorRegComp : public TComponent {
   void Loaded() override;
   // Drops the list's entries of a component that is going away.
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  ZOR_REMOVAL_NOTICES_ONLY(TZorRegComp);
 
   // Whether the state of AComponent's class can be kept.
   virtual bool AllowComponent(TComponent* AComponent);
@@ -176,9 +176,6 @@ private:
   void NeedStore();
   // The owner that Load and Save look names up in; raises when the component has none.
   TComponent* NeedOwner() const;
-  // The component ARoot owns under AName, as FindComponent gives it, found in an index of the
-  // owner's names while ARoot is the owner (the owner's changes reach Notification).
-  TComponent* FindOwned(TComponent* ARoot, const std::string& AName);
 
   TCustomForm* FOwnerForm = nullptr;
   bool FAutoload = true;
@@ -193,5 +190,4 @@ private:
   std::unique_ptr<TRegIniFile> FRegIniFile;
   std::unique_ptr<TZorIniStore> FIniFile;
   int FBlockDepth = 0;  // open update blocks on the present store (Save, Load)
-  std::unique_ptr<TZorNameIndex> FNames;
 };

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <string>
-#include <unordered_map>
 
 #include "runtime/ZorRegCo.h"
 
@@ -38,21 +37,3 @@ struct TZorClassEntry {
 // The first entry of the class table that AComponent belongs to, in the table's order;
 // nullptr for a class outside it (and for nullptr).
 const TZorClassEntry* FindClassEntry(const TComponent* AComponent);
-
-// The names of one owner's components, upper-cased, each to the first component bearing it.
-// NOTE: it lives for one walk over the list and only until the owner gains or loses a
-// component (Notification clears it); a hit is checked against the component's present name
-// and a miss asks the owner itself, so renames never give a wrong answer.
-struct TZorNameIndex {
-  const TComponent* Root = nullptr;
-  std::unordered_map<std::string, TComponent*> Names;
-};
-
-// Runs Fn when the scope ends, however it ends.
-template <class F>
-struct TZorAtExit {
-  F Fn;
-  ~TZorAtExit() { Fn(); }
-};
-template <class F>
-TZorAtExit(F) -> TZorAtExit<F>;

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds and runs every test of both generations, plainly and under the sanitizers.
+# Builds and runs every test of both generations, plainly and under the sanitizers, then the
+# whole suite again as Windows programs under Wine (scripts/test-windows.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
@@ -10,3 +11,4 @@ for preset in gen4 gen3 gen4-san gen3-san; do
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
 done
+./scripts/test-windows.sh

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Cross-builds both generations for Windows with mingw-w64 and runs their test suites under
-# Wine, in a fresh Wine prefix made for this run and kept warm until it ends.
-#   scripts/test-windows.sh [TARGET...]   only these targets (default: everything)
+# Wine, in a fresh Wine prefix made for this run and kept warm until it ends; first the .reg
+# cross-check between zorreg and Wine's regedit and reg (scripts/reg-crosscheck.sh).
+#   scripts/test-windows.sh [TARGET...]   only these targets (default: everything, and the
+#                                         cross-check)
 # ZOR_WIN_PRESETS picks the generations (default "win4 win3"); ZOR_WINDOWS_AREAS reduces the
 # tree to the named areas while the rest does not build for Windows (default: the whole tree).
 set -euo pipefail
@@ -37,6 +39,15 @@ wineboot --init >/dev/null 2>&1
 touch "$WINEPREFIX/.zor-ready"
 
 jobs=$(nproc)
+if [ $# -eq 0 ]; then
+  echo "=== .reg cross-check"
+  # The Linux build's zorreg against Wine's own tools; test-all.sh has built it already.
+  ./scripts/setup.sh
+  cmake --preset gen4 >/dev/null
+  cmake --build --preset gen4 -j "$jobs" --target zorreg >/dev/null
+  ./scripts/reg-crosscheck.sh build/gen4/tools/zorreg/zorreg
+fi
+
 for preset in ${ZOR_WIN_PRESETS:-win4 win3}; do
   echo "=== $preset"
   cmake --preset "$preset" -DZOR_WINDOWS_AREAS="${ZOR_WINDOWS_AREAS:-}" >/dev/null

@@ -102,6 +102,79 @@ TEST(Component, NamesAreValidAndUnique) {
   EXPECT_EQ(B->ComponentIndex(), 1);
 }
 
+TEST(Component, NameLookupFollowsRenamesMovesAndRemovals) {
+  TComponent Owner(nullptr);
+  TComponent Other(nullptr);
+  std::vector<TComponent*> Made;
+  for (int I = 0; I < 40; ++I) {  // enough for the index to grow a few times
+    Made.push_back(new TComponent(&Owner));
+    Made.back()->SetName("C" + std::to_string(I));
+  }
+  Made[1]->SetName("Renamed");
+  Made[2]->SetName("");
+  Made[3]->SetName("c3");
+  Other.InsertComponent(Made[4]);
+  delete Made[5];
+  Made[6]->SetName("C1");  // the name Made[1] gave up
+  const struct {
+    const char* Name;
+    TComponent* Owner;
+    TComponent* Want;
+  } Cases[] = {{"c0", &Owner, Made[0]},  {"RENAMED", &Owner, Made[1]}, {"C1", &Owner, Made[6]},
+               {"C2", &Owner, nullptr},  {"C3", &Owner, Made[3]},      {"C4", &Owner, nullptr},
+               {"c4", &Other, Made[4]},  {"C5", &Owner, nullptr},      {"C6", &Owner, nullptr},
+               {"C39", &Owner, Made[39]}};
+  for (const auto& C : Cases) EXPECT_EQ(C.Owner->FindComponent(C.Name), C.Want) << C.Name;
+  EXPECT_THROW(Made[7]->SetName("renamed"), EComponentError);
+  EXPECT_NO_THROW(Made[7]->SetName("C4")) << "the move freed the name";
+}
+
+// A Notification that acts on removals only, declared so.
+class TQuiet : public TComponent {
+  ZOR_CLASS(TQuiet)
+  using TComponent::TComponent;
+  void Notification(TComponent* AComponent, TOperation Operation) override {
+    TComponent::Notification(AComponent, Operation);
+  }
+  ZOR_REMOVAL_NOTICES_ONLY(TQuiet);
+};
+
+// Overrides it again without the declaration: it must hear of insertions.
+class TLoud : public TQuiet {
+  ZOR_CLASS(TLoud)
+  using TQuiet::TQuiet;
+  std::vector<std::string>* Log = nullptr;
+  void Notification(TComponent* AComponent, TOperation Operation) override {
+    if (Log && Operation == opInsert) Log->push_back(Name() + " insert " + AComponent->Name());
+    TQuiet::Notification(AComponent, Operation);
+  }
+};
+
+ZOR_IMPLEMENT_CLASS(TQuiet, TComponent) {}
+ZOR_IMPLEMENT_CLASS(TLoud, TQuiet) {}
+
+TEST(Component, InsertionNoticeReachesEveryListener) {
+  std::vector<std::string> Log;
+  TComponent Form(nullptr);
+  auto* Plain = new TComponent(&Form);
+  new TQuiet(&Form);
+  auto* Loud = new TLoud(&Form);
+  Loud->SetName("Loud");
+  Loud->Log = &Log;
+  Make(&Form, "Rec", &Log);
+  const auto Insert = [&](const std::string& AName) {
+    auto* C = new TComponent(nullptr);
+    C->SetName(AName);
+    Form.InsertComponent(C);
+  };
+  Insert("X1");
+  Make(Plain, "Inner", &Log);  // a component that ignores notices comes to own a listener
+  Log.clear();
+  Insert("X2");
+  const std::vector<std::string> Want = {"Rec insert X2 owned", "Loud insert X2", "Inner insert X2 owned"};
+  EXPECT_EQ(Log, Want);
+}
+
 TEST(Component, RemovalNoticeReachesEveryComponentWhileStillOwned) {
   std::vector<std::string> Log;
   auto* Owner = Make(nullptr, "Form1", &Log);

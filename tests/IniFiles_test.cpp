@@ -219,7 +219,7 @@ TEST_F(IniFileTest, UntouchedLinesKeepTheirText) {
 
 TEST_F(IniFileTest, DamagedFilesAndLinksAreNeverReplaced) {
   const std::string F = P("damaged.ini");
-  const std::string Damaged = std::string("[A]\nx=1\n\0\0", 10);
+  const std::string Damaged = std::string("[A]\rx=1\r\n\0\0", 11);
   Put(F, Damaged);
   TIniFile Ini(F);
   try {

@@ -120,6 +120,7 @@ TEST_F(ResourceFiles, OnlyWholeHeadersCount) {
       {M + "N\n1x\na", {}},                // not a size
       {M + "N\n99999999999999999999999\na", {}},  // a size beyond any file
       {M, {}},
+      {M + "D\n1\na" + M + "d\n1\na", {"D=a"}},  // a copy (debug information) counts once
       {M + M + "OK\n1\nz", {"OK=z"}},      // a stray marker just before a real one
   };
   for (const auto& C : Cases) {
@@ -129,7 +130,7 @@ TEST_F(ResourceFiles, OnlyWholeHeadersCount) {
     for (const TFileResource& R : ReadFileResources(File)) Found.push_back(R.Name + "=" + R.Bytes);
     EXPECT_EQ(Found, C.Found) << C.Content;
   }
-  std::string Bytes;
+  std::string Bytes;  // the file holds the last case
   EXPECT_TRUE(FindFileResource((Dir / "lib.bin").string(), "ok", Bytes)) << "without regard to case";
   EXPECT_EQ(Bytes, "z");
   EXPECT_FALSE(FindFileResource((Dir / "lib.bin").string(), "NONE", Bytes));
@@ -183,6 +184,11 @@ TEST_F(DesignPackageAlone, NeedsTheRuntimePackageOnlyInGeneration3) {
   EXPECT_NE(TIdeHost::PaletteBitmap(*C), nullptr);
   Host.UnloadPackage("ZorRegCompReg");
 #else
+#ifdef _WIN32
+  // NOTE: Windows looks for a DLL's requirements beside the program too, where the build puts
+  // the runtime package, and its loader's message does not name what is missing.
+  GTEST_SKIP() << "the runtime package lies beside this program";
+#endif
   ASSERT_FALSE(PackageLoaded("ZorRegComp")) << "an earlier test of this process left the runtime package loaded";
   try {
     Host.LoadPackage(Copy.string());

@@ -96,6 +96,12 @@ protected:
   std::unique_ptr<TestEnv::TPrivateRegistry> Registry;
 };
 
+std::vector<std::string> Lines(const TStrings& L) {
+  std::vector<std::string> R;
+  for (int I = 0; I < L.Count(); ++I) R.push_back(L.Strings(I));
+  return R;
+}
+
 template <class F>
 std::string ErrorOf(F Fn) {
   try {
@@ -292,9 +298,9 @@ TEST_F(RegistryTest, IniFileSectionsAreSubkeys) {
   Ini.ReadSections(&L);
   EXPECT_EQ(L.CommaText(), "Other,Test");
   Ini.ReadSection("Test", &L);
-  EXPECT_EQ(L.CommaText(), "Edit1,Form1.Width,Check1,Dword,Blob");
+  EXPECT_EQ(Lines(L), TestEnv::AsListed({"Edit1", "Form1.Width", "Check1", "Dword", "Blob"}));
   Ini.ReadSectionValues("Test", &L);
-  EXPECT_EQ(L.Text(), "Edit1=hello\nForm1.Width=-320\nCheck1=1\nDword=7\nBlob=0A1B\n");
+  EXPECT_EQ(Lines(L), TestEnv::AsListed({"Edit1=hello", "Form1.Width=-320", "Check1=1", "Dword=7", "Blob=0A1B"}));
   Ini.ReadSection("Nowhere", &L);
   EXPECT_EQ(L.Count(), 0);
 

@@ -1,6 +1,7 @@
 // TestEnv: the operating-system calls behind the tests' helpers, for Windows and POSIX.
 #include "TestEnv.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -81,6 +82,13 @@ bool TPrivateRegistry::Exists() const {
 #else
   return std::filesystem::exists(FName);
 #endif
+}
+
+std::vector<std::string> AsListed(std::vector<std::string> ALines) {
+#ifdef _WIN32
+  std::sort(ALines.begin(), ALines.end());
+#endif
+  return ALines;
 }
 
 #ifdef _WIN32
@@ -189,15 +197,21 @@ TRunResult Start(const std::string& AProgram, const std::vector<std::string>& AA
                                         Dir.empty() ? nullptr : Dir.c_str(), &Si, &Pi);
   for (HANDLE H : {Si.hStdInput, Si.hStdOutput, Si.hStdError}) ::CloseHandle(H);
   TRunResult R;
+  std::string Trouble;  // why there is no exit status, for the failure's message
+  DWORD Code = ::GetLastError();
   if (Started) {
     ::WaitForSingleObject(Pi.hProcess, INFINITE);
-    DWORD Code = 0;
-    if (::GetExitCodeProcess(Pi.hProcess, &Code) && Code <= 255) R.Code = static_cast<int>(Code);
+    if (!::GetExitCodeProcess(Pi.hProcess, &Code)) Trouble = "no exit status";
+    else if (Code <= 255) R.Code = static_cast<int>(Code);
+    else Trouble = "ended by exception " + std::to_string(Code);
     ::CloseHandle(Pi.hThread);
     ::CloseHandle(Pi.hProcess);
+  } else {
+    Trouble = "could not start: error " + std::to_string(Code);
   }
   R.Out = PlainLines(ReadFile(AOut));
   R.Err = PlainLines(ReadFile(AErr));
+  if (!Trouble.empty()) R.Err += "[" + AProgram + " " + Trouble + "]\n";
   return R;
 }
 #else

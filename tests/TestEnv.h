@@ -48,6 +48,11 @@ private:
   TScopedEnv FEnv;
 };
 
+// Lines of a registry key's values put in the order every platform can promise.
+// NOTE: Wine's registry lists a key's values by name, where Windows and our database list
+// them in the order they were first written; on Windows lists are compared sorted.
+std::vector<std::string> AsListed(std::vector<std::string> ALines);
+
 #ifdef _WIN32
 // A value under HKEY_CURRENT_USER as the system's registry keeps it; false when missing.
 bool ReadRawValue(const std::string& AKey, const std::string& AName, unsigned& AType, std::string& AData);

@@ -1,6 +1,7 @@
 // Tests of TZorRegComp: its life with the form, its list, its stores and the values it keeps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -49,7 +50,7 @@ std::vector<std::string> RegistryValues(const std::string& AKey, const std::stri
   Reg.ReadSectionValues(ASection, &L);
   std::vector<std::string> R;
   for (int I = 0; I < L.Count(); ++I) R.push_back(L.Strings(I));
-  return R;
+  return TestEnv::AsListed(R);
 }
 
 std::vector<std::string> IniValues(const std::string& AFile, const std::string& ASection) {
@@ -364,6 +365,9 @@ protected:
 };
 
 TEST_F(ZorRegCoTest, SaveReachesTheFileAsOneStepBeforeOnSave) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the Windows profile calls write each value to the file at once";
+#endif
   auto* R = new TPeekingRegComp(Form.get());
   R->SetRegType(rtIniFile);
   R->SetFilename(Env.Dir() + "/step.ini");
@@ -563,7 +567,8 @@ TEST_F(ZorRegCoTest, BinaryValuesSwitchToTheSectionKeyAndBack) {
   EXPECT_THROW(R->ReadBinaryData("Bin", Buffer, 2), ERegistryException);
   EXPECT_EQ(R->RegIniFile()->CurrentPath(), "Software\\ZOR");
   R->WriteString("After", "x");
-  EXPECT_EQ(RegistryValues("Software\\ZOR", "Test").back(), "After=x");
+  const std::vector<std::string> Values = RegistryValues("Software\\ZOR", "Test");
+  EXPECT_NE(std::find(Values.begin(), Values.end(), "After=x"), Values.end());
 
   R->SetRegType(rtIniFile);
   R->SetFilename(Env.Dir() + "/bin.ini");
@@ -609,7 +614,7 @@ TEST_F(ZorRegCoTest, SaveWritesTheValuesOfEverySingleValueClass) {
   auto F = ReadTestForm(SingleValueForm("    Autoload = False\n"));
   ChangeSingleValues(F.get());
   Find<TZorRegComp>(F.get(), "ZorRegComp1")->Save();
-  EXPECT_EQ(RegistryValues("Software\\ZOR", "Test"), ChangedValues());
+  EXPECT_EQ(RegistryValues("Software\\ZOR", "Test"), TestEnv::AsListed(ChangedValues()));
 }
 
 // Every store the demo can use: the registry, and an INI file in each folder.
@@ -648,7 +653,7 @@ TEST_F(ZorRegCoTest, AFormReadFromItsFileRestoresWhatWasSaved) {
     }
     const std::vector<std::string> Raw =
         C.IniFile.empty() ? RegistryValues("Software\\ZOR\\Demo", "Main") : IniValues(C.IniFile, "Main");
-    EXPECT_EQ(Raw, ChangedValues());
+    EXPECT_EQ(Raw, C.IniFile.empty() ? TestEnv::AsListed(ChangedValues()) : ChangedValues());
     ASSERT_NE(Designed, Saved);
     auto Fresh = ReadTestForm(SingleValueForm(C.Props));
     EXPECT_EQ(SingleValueState(Fresh.get()), Saved);
@@ -694,7 +699,7 @@ TEST_F(ZorRegCoTest, APanelKeepsTheSizeItsAlignmentLeavesFree) {
     P->SetAlign(C.Align);
     P->SetBounds(0, 0, 40, 30);
     R->Save();
-    EXPECT_EQ(RegistryValues("Software\\ZOR", "Test"), C.Values);
+    EXPECT_EQ(RegistryValues("Software\\ZOR", "Test"), TestEnv::AsListed(C.Values));
     R->WriteInteger("P.Width", 41);
     R->WriteInteger("P.Height", 31);
     R->Load();
@@ -917,7 +922,7 @@ TEST_F(ZorRegCoTest, ListValuesSavedAndLoadedTwice) {
     R->Components()->Add("M");
     R->EraseSection();
     R->Save();
-    EXPECT_EQ(RegistryValues("Software\\ZOR", "Test"), Stored.at(L.Name));
+    EXPECT_EQ(RegistryValues("Software\\ZOR", "Test"), TestEnv::AsListed(Stored.at(L.Name)));
     const std::string Saved = L.State(M);
     R->Load();
     R->Load();

@@ -53,12 +53,14 @@ protected:
   }
 
   // A small tree: every type, the default value, a subkey with a value, an empty subkey.
+  // NOTE: values are written in the order of their names: Wine's registry lists a key's
+  // values by name, Windows and our database in the order they were written.
   void MakeTree() const {
     const std::string K = "HKCU\\Software\\ZOR";
-    Ok({"add", K, "/v", "Name", "/d", "two \"words\" \\ here", "/f"});
-    Ok({"add", K, "/v", "Count", "/t", "REG_DWORD", "/d", "42", "/f"});
-    Ok({"add", K, "/v", "Blob", "/t", "reg_binary", "/d", "0a1bFF", "/f"});
     Ok({"add", K, "/ve", "/d", "dflt", "/f"});
+    Ok({"add", K, "/v", "Blob", "/t", "reg_binary", "/d", "0a1bFF", "/f"});
+    Ok({"add", K, "/v", "Count", "/t", "REG_DWORD", "/d", "42", "/f"});
+    Ok({"add", K, "/v", "Name", "/d", "two \"words\" \\ here", "/f"});
     Ok({"add", K + "\\Test", "/v", "X", "/d", "y"});
     Ok({"add", "HKEY_CURRENT_USER\\Software\\ZOR\\Empty"});
   }
@@ -69,10 +71,10 @@ protected:
 
 const std::string Top = "HKEY_CURRENT_USER\\Software\\ZOR";
 const std::string TopValues =
-    "    Name    REG_SZ    two \"words\" \\ here\n"
-    "    Count    REG_DWORD    0x2a\n"
+    "    (Default)    REG_SZ    dflt\n"
     "    Blob    REG_BINARY    0A1BFF\n"
-    "    (Default)    REG_SZ    dflt\n";
+    "    Count    REG_DWORD    0x2a\n"
+    "    Name    REG_SZ    two \"words\" \\ here\n";
 const std::string TreeWithS = "\n" + Top + "\n" + TopValues + "\n" + Top + "\\Empty\n" + "\n" + Top +
                               "\\Test\n    X    REG_SZ    y\n";
 
@@ -159,23 +161,23 @@ TEST_F(ZorregTest, ErrorsAndExitCodes) {
 
 TEST_F(ZorregTest, ExportWritesRegeditFormatAndImportRestoresIt) {
   MakeTree();
-  Ok({"add", "HKCU\\Software\\ZOR\\Test", "/v", "Long", "/t", "REG_BINARY", "/d", std::string(60, 'a'), "/f"});
+  Ok({"add", "HKCU\\Software\\ZOR\\Test", "/v", "XLong", "/t", "REG_BINARY", "/d", std::string(60, 'a'), "/f"});
   const fs::path File = Dir / "tree.reg";
   Ok({"export", "HKCU\\Software\\ZOR", File.string()});
   EXPECT_EQ(ReadFile(File),
             "Windows Registry Editor Version 5.00\r\n"
             "\r\n"
             "[HKEY_CURRENT_USER\\Software\\ZOR]\r\n"
-            "\"Name\"=\"two \\\"words\\\" \\\\ here\"\r\n"
-            "\"Count\"=dword:0000002a\r\n"
-            "\"Blob\"=hex:0a,1b,ff\r\n"
             "@=\"dflt\"\r\n"
+            "\"Blob\"=hex:0a,1b,ff\r\n"
+            "\"Count\"=dword:0000002a\r\n"
+            "\"Name\"=\"two \\\"words\\\" \\\\ here\"\r\n"
             "\r\n"
             "[HKEY_CURRENT_USER\\Software\\ZOR\\Empty]\r\n"
             "\r\n"
             "[HKEY_CURRENT_USER\\Software\\ZOR\\Test]\r\n"
             "\"X\"=\"y\"\r\n"
-            "\"Long\"=hex:" + Repeat("aa,", 22) + "\\\r\n"
+            "\"XLong\"=hex:" + Repeat("aa,", 22) + "\\\r\n"
             "  " + Repeat("aa,", 7) + "aa\r\n"
             "\r\n");
   const std::string Before = Ok({"query", "HKCU\\Software\\ZOR", "/s"});
@@ -208,20 +210,20 @@ TEST_F(ZorregTest, ImportTakesRegeditFilesWithDeletions) {
                         "[-HKEY_CURRENT_USER\\Software\\ZOR\\Old]\r\n\r\n"
                         "[HKEY_CURRENT_USER\\Software\\ZOR]\r\n"
                         "\"Gone\"=-\r\n"
-                        "\"Text\"=\"C:\\\\Dir \\\"q\\\" \x01\"\r\n"
-                        "\"Num\"=dword:FFFFFFFF\r\n"
+                        "@=\"default\"\r\n"
+                        "\"Exp\"=hex(2):25,00,48,00,4f,00,4d,00,45,00,25,00,00,00\r\n"
                         "\"Long\"=hex:00,01,02,\\\r\n"
                         "  03,04\r\n"
-                        "@=\"default\"\r\n"
-                        "\"Exp\"=hex(2):25,00,48,00,4f,00,4d,00,45,00,25,00,00,00\r\n\r\n"));
+                        "\"Num\"=dword:FFFFFFFF\r\n"
+                        "\"Text\"=\"C:\\\\Dir \\\"q\\\" \x01\"\r\n\r\n"));
   Ok({"import", File.string()});
   EXPECT_EQ(Ok({"query", "HKCU\\Software\\ZOR", "/s"}),
             "\n" + Top + "\n"
-            "    Text    REG_SZ    C:\\Dir \"q\" \xC3\xBC\n"
-            "    Num    REG_DWORD    0xffffffff\n"
-            "    Long    REG_BINARY    0001020304\n"
             "    (Default)    REG_SZ    default\n"
-            "    Exp    REG_EXPAND_SZ    %HOME%\n");
+            "    Exp    REG_EXPAND_SZ    %HOME%\n"
+            "    Long    REG_BINARY    0001020304\n"
+            "    Num    REG_DWORD    0xffffffff\n"
+            "    Text    REG_SZ    C:\\Dir \"q\" \xC3\xBC\n");
 
   const struct {
     std::string Body;

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/os/ZorOS.h"
 #include "platform/vcl/FormFiles.h"
@@ -11,6 +13,29 @@ namespace {
 
 void RunMessages() {
   if (Application) Application->ProcessMessages();
+}
+
+// Whether the loader's failure AError comes from the required package APackage.
+bool RequiredPackageMissing(const std::string& AError, const std::string& APackage) {
+#ifdef _WIN32
+  // NOTE: Windows does not name the dependency it missed; a required package counts as
+  // missing when it is neither loaded nor where the loader looks: beside the program, on PATH.
+  (void)AError;
+  if (PackageLoaded(APackage)) return false;
+  const std::string File = PackageFileName(APackage);
+  std::vector<std::string> Folders{ExtractFilePath(ZorOS::ModuleFileName())};
+  const std::string Path = ZorOS::GetEnv("PATH");
+  for (size_t At = 0; At <= Path.size();) {
+    const size_t End = std::min(Path.find(';', At), Path.size());
+    if (End > At) Folders.push_back(IncludeTrailingPathDelimiter(Path.substr(At, End - At)));
+    At = End + 1;
+  }
+  std::error_code Ignored;
+  return std::none_of(Folders.begin(), Folders.end(),
+                      [&](const std::string& F) { return std::filesystem::exists(F + File, Ignored); });
+#else
+  return AError.find(PackageFileName(APackage)) != std::string::npos;
+#endif
 }
 
 }  // namespace
@@ -273,7 +298,7 @@ const TLoadedPackage& TIdeHost::LoadPackage(const std::string& AFileName) {
   P->Handle = ZorOS::LoadLibrary(std::filesystem::absolute(AFileName).string(), Error);
   if (!P->Handle) {
     for (const std::string& R : P->Info.Requires)
-      if (Error.find(PackageFileName(R)) != std::string::npos)
+      if (RequiredPackageMissing(Error, R))
         throw Fail("it requires package " + R + ", which cannot be found");
     throw Fail(Error);
   }

@@ -62,8 +62,10 @@ bool TPropInfo::IsStored(TObject* Instance) const {
 }
 
 TMetaClass::TMetaClass(std::string AName, const TMetaClass* AParent, TComponentFactory AFactory,
-                       const std::function<void(TMetaClass&)>& ADescribe)
-    : FName(std::move(AName)), FParent(AParent), FFactory(std::move(AFactory)) {
+                       const std::function<void(TMetaClass&)>& ADescribe, const std::type_info* AType,
+                       bool AIgnoresInserts)
+    : FName(std::move(AName)), FParent(AParent), FFactory(std::move(AFactory)), FType(AType),
+      FIgnoresInserts(AIgnoresInserts) {
   if (ADescribe) ADescribe(*this);
 }
 
@@ -808,6 +810,19 @@ void TCollection::RemoveItem(TCollectionItem* AItem) {
 
 // ============================================================ TComponent
 
+namespace {
+// The hash of a component name without regard to ASCII case, as SameText compares (FNV-1a,
+// with its high bits folded in, since buckets are chosen by the low ones).
+size_t NameHash(std::string_view S) {
+  uint64_t H = 14695981039346656037ull;
+  for (const char C : S) {
+    const char U = (C >= 'a' && C <= 'z') ? static_cast<char>(C - 'a' + 'A') : C;
+    H = (H ^ static_cast<unsigned char>(U)) * 1099511628211ull;
+  }
+  return static_cast<size_t>(H ^ (H >> 32));
+}
+}  // namespace
+
 ZOR_IMPLEMENT_CLASS(TComponent, TPersistent) {
   b.Str("Name", &TComponent::Name, &TComponent::SetName, "TComponentName").Stored = [](TObject*) { return false; };
   b.Int("Tag", &TComponent::Tag, &TComponent::SetTag, 0);
@@ -844,9 +859,10 @@ int TComponent::ComponentIndex() const {
 }
 
 TComponent* TComponent::FindComponent(std::string_view AName) const {
-  if (AName.empty()) return nullptr;
-  for (TComponent* C : FComponents)
-    if (SameText(C->FName, AName)) return C;
+  if (AName.empty() || FNameBuckets.empty()) return nullptr;
+  const size_t H = NameHash(AName);
+  for (TComponent* C = FNameBuckets[H & (FNameBuckets.size() - 1)]; C; C = C->FNextNamed)
+    if (C->FNameHash == H && SameText(C->FName, AName)) return C;
   return nullptr;
 }
 
@@ -857,21 +873,82 @@ void TComponent::ValidateRename(TComponent* AComponent, std::string_view CurName
     throw EComponentError("A component named " + std::string(NewName) + " already exists");
 }
 
+// Makes room in the name index for one more name (a power of two buckets, at most one name a
+// bucket on average); the only step of indexing that can fail.
+void TComponent::ReserveName() {
+  if (FNamedCount < FNameBuckets.size()) return;
+  std::vector<TComponent*> Buckets(std::max<size_t>(8, FNameBuckets.size() * 2), nullptr);
+  for (TComponent* Head : FNameBuckets)
+    while (TComponent* C = Head) {
+      Head = C->FNextNamed;
+      TComponent*& Slot = Buckets[C->FNameHash & (Buckets.size() - 1)];
+      C->FNextNamed = Slot;
+      Slot = C;
+    }
+  FNameBuckets.swap(Buckets);
+}
+
+// Indexes AComponent under its present name; room was reserved.
+void TComponent::IndexName(TComponent* AComponent) noexcept {
+  if (AComponent->FName.empty()) return;
+  AComponent->FNameHash = NameHash(AComponent->FName);
+  TComponent*& Slot = FNameBuckets[AComponent->FNameHash & (FNameBuckets.size() - 1)];
+  AComponent->FNextNamed = Slot;
+  Slot = AComponent;
+  ++FNamedCount;
+}
+
+void TComponent::UnindexName(TComponent* AComponent) noexcept {
+  if (AComponent->FName.empty() || FNameBuckets.empty()) return;
+  TComponent** Link = &FNameBuckets[AComponent->FNameHash & (FNameBuckets.size() - 1)];
+  while (*Link && *Link != AComponent) Link = &(*Link)->FNextNamed;
+  if (!*Link) return;
+  *Link = AComponent->FNextNamed;
+  AComponent->FNextNamed = nullptr;
+  --FNamedCount;
+}
+
 void TComponent::SetName(const std::string& NewName) {
   if (FName == NewName) return;
   if (!NewName.empty() && !IsValidIdent(NewName))
     throw EComponentError("''" + NewName + "'' is not a valid component name");
-  if (FOwner) FOwner->ValidateRename(this, FName, NewName);
-  FName = NewName;
+  std::string Name = NewName;
+  // NOTE: a change of case alone keeps the index entry, whose hash ignores case.
+  TComponent* Owner = (FOwner && !SameText(FName, Name)) ? FOwner : nullptr;
+  if (FOwner) FOwner->ValidateRename(this, FName, Name);
+  if (Owner) {
+    Owner->ReserveName();
+    Owner->UnindexName(this);
+  }
+  FName.swap(Name);
+  if (Owner) Owner->IndexName(this);
 }
 
 void TComponent::Insert(TComponent* AComponent) {
+  ReserveName();
   FComponents.push_back(AComponent);
+  try {
+    FInsertNoticed.push_back(AComponent);
+  } catch (...) {
+    FComponents.pop_back();
+    throw;
+  }
+  IndexName(AComponent);
   AComponent->FOwner = this;
+  if (AComponent->FInsertNotices == inPassed) AComponent->FInsertNotices = inIgnored;
+  // An owner that was left out of its own owner's notices needs them again for what it owns now.
+  if (FOwner && FInsertNotices == inPassed) FOwner->ReadmitToNotices(this);
 }
 
 void TComponent::Remove(TComponent* AComponent) {
-  FComponents.erase(std::remove(FComponents.begin(), FComponents.end(), AComponent), FComponents.end());
+  // Owned components mostly go last first, so the search starts at the end.
+  const auto EraseLast = [](std::vector<TComponent*>& L, TComponent* C) {
+    const auto It = std::find(L.rbegin(), L.rend(), C);
+    if (It != L.rend()) L.erase(std::next(It).base());
+  };
+  EraseLast(FComponents, AComponent);
+  if (AComponent->FInsertNotices != inPassed) EraseLast(FInsertNoticed, AComponent);
+  UnindexName(AComponent);
   AComponent->FOwner = nullptr;
 }
 
@@ -924,7 +1001,11 @@ void TComponent::RemoveFreeNotification(TComponent* AComponent) {
 void TComponent::Loaded() { FComponentState &= ~csLoading; }
 
 void TComponent::Notification(TComponent* AComponent, TOperation Operation) {
-  if (Operation == opRemove && AComponent) RemoveFreeNotification(AComponent);
+  if (Operation == opInsert) {
+    NotifyInsertion(AComponent);
+    return;
+  }
+  if (AComponent) RemoveFreeNotification(AComponent);
   // Passed on to every owned component, last first; the list may shrink meanwhile.
   int I = ComponentCount() - 1;
   while (I >= 0) {
@@ -932,6 +1013,42 @@ void TComponent::Notification(TComponent* AComponent, TOperation Operation) {
     --I;
     if (I >= ComponentCount()) I = ComponentCount() - 1;
   }
+}
+
+// Passes an insertion on to the owned components it may concern, last first; the list may
+// change meanwhile. The others would only pass it on to nothing: each is looked at once and
+// then left out until it owns components itself.
+void TComponent::NotifyInsertion(TComponent* AComponent) {
+  int I = static_cast<int>(FInsertNoticed.size()) - 1;
+  while (I >= 0) {
+    TComponent* C = FInsertNoticed[static_cast<size_t>(I)];
+    if (C != AComponent && PassesInsertion(C)) {
+      C->FInsertNotices = inPassed;
+      FInsertNoticed.erase(FInsertNoticed.begin() + I);
+    } else {
+      C->Notification(AComponent, opInsert);
+    }
+    --I;
+    const int Count = static_cast<int>(FInsertNoticed.size());
+    if (I >= Count) I = Count - 1;
+  }
+}
+
+// NOTE: the component being inserted is never looked at, as it may still be under
+// construction and not yet of its final class; the others are whole by now.
+bool TComponent::PassesInsertion(TComponent* AComponent) {
+  TComponent& C = *AComponent;
+  if (C.FInsertNotices == inUnknown)
+    C.FInsertNotices = C.ClassType().IgnoresInsertNotices(typeid(C)) ? inIgnored : inWanted;
+  return C.FInsertNotices == inIgnored && C.FComponents.empty();
+}
+
+void TComponent::ReadmitToNotices(TComponent* AComponent) {
+  AComponent->FInsertNotices = inIgnored;
+  std::vector<TComponent*> Noticed;
+  for (TComponent* C : FComponents)
+    if (C->FInsertNotices != inPassed) Noticed.push_back(C);
+  FInsertNoticed.swap(Noticed);
 }
 
 void TComponent::GetChildren(const TGetChildProc& AProc, TComponent* ARoot) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -202,8 +203,11 @@ using TComponentFactory = std::function<TComponent*(TComponent* AOwner)>;
 // The class of an object: its name, its parent, how to make one and what it publishes.
 class TMetaClass {
 public:
+  // AType is the C++ type the class describes; AIgnoresInserts tells that the Notification of
+  // exactly that type acts on removals only (ZOR_IMPLEMENT_CLASS works both out).
   TMetaClass(std::string AName, const TMetaClass* AParent, TComponentFactory AFactory,
-             const std::function<void(TMetaClass&)>& ADescribe);
+             const std::function<void(TMetaClass&)>& ADescribe, const std::type_info* AType = nullptr,
+             bool AIgnoresInserts = false);
   TMetaClass(const TMetaClass&) = delete;
   TMetaClass& operator=(const TMetaClass&) = delete;
 
@@ -215,6 +219,11 @@ public:
   // Creates a component of this class with AOwner; nullptr for classes that cannot be made.
   TComponent* Create(TComponent* AOwner) const;
   bool CanCreate() const { return static_cast<bool>(FFactory); }
+  // True when an object of the dynamic type AType is of exactly this class and its
+  // Notification ignores insertions, so that owners may leave it out of their insertion notices.
+  bool IgnoresInsertNotices(const std::type_info& AType) const {
+    return FIgnoresInserts && FType && *FType == AType;
+  }
 
   // The properties this class declares itself, in declaration order.
   const std::vector<TPropInfo>& OwnProps() const { return FProps; }
@@ -235,6 +244,8 @@ private:
   std::string FName;
   const TMetaClass* FParent;
   TComponentFactory FFactory;
+  const std::type_info* FType;
+  bool FIgnoresInserts;
   std::vector<TPropInfo> FProps;
   std::vector<TMethodInfo> FMethods;
   std::vector<TFieldInfo> FFields;
@@ -412,6 +423,28 @@ TComponentFactory FactoryFor() {
   else
     return {};
 }
+template <class M>
+struct TMemberOf {};
+template <class R, class D, class... A>
+struct TMemberOf<R (D::*)(A...)> {
+  using Class = D;
+};
+// True when the Notification that objects of exactly class C run acts on removals only: it
+// is TComponent's own, or its class declares ZOR_REMOVAL_NOTICES_ONLY. Anything it cannot
+// see (an overload, an inaccessible member) counts as acting on insertions too.
+template <class C>
+constexpr bool IgnoresInsertNotices() {
+  if constexpr (requires { &C::Notification; }) {
+    using D = typename TMemberOf<decltype(&C::Notification)>::Class;
+    if constexpr (std::is_same_v<D, TComponent>) return true;
+    else if constexpr (requires { typename C::ZorRemovalNoticesOnly; })
+      return std::is_same_v<typename C::ZorRemovalNoticesOnly, D>;
+    else
+      return false;
+  } else {
+    return false;
+  }
+}
 // Registers a class for form files while the module that defines it is loaded.
 struct TClassRegistrar {
   explicit TClassRegistrar(const TMetaClass& AClass);
@@ -421,6 +454,12 @@ struct TClassRegistrar {
   const TMetaClass& Class;
 };
 }  // namespace ZorDetail
+
+// Declares, in the body of a class that overrides Notification, that its override acts on
+// removals only. An owner then leaves objects of exactly that class (or of a registered
+// subclass that does not override Notification again) out of its insertion notices while
+// they own nothing.
+#define ZOR_REMOVAL_NOTICES_ONLY(Cls) using ZorRemovalNoticesOnly = Cls
 
 // Defines the type information of Cls (derived from Parent) and registers the class; the
 // braces that follow describe its published members through the builder `b`:
@@ -432,7 +471,8 @@ struct TClassRegistrar {
                                  [](TMetaClass& M) {                                         \
                                    TClassBuilder<Cls> B(M);                                  \
                                    ZorDescribe_##Cls(B);                                     \
-                                 });                                                         \
+                                 },                                                          \
+                                 &typeid(Cls), ZorDetail::IgnoresInsertNotices<Cls>());      \
     return Meta;                                                                             \
   }                                                                                          \
   static const ZorDetail::TClassRegistrar ZorRegistrar_##Cls(Cls::StaticClass());            \
@@ -792,15 +832,39 @@ class TComponent : public TPersistent {
   void Destroying();
 
 private:
+  // Whether insertion notices must reach this component, as its owner last found out.
+  enum TInsertNotices : uint8_t {
+    inUnknown,  // not yet looked at: told
+    inWanted,   // its Notification may act on insertions: told
+    inIgnored,  // its Notification ignores them: told while it owns components of its own
+    inPassed    // ignored and owning nothing: left out of the owner's list
+  };
+
   void Insert(TComponent* AComponent);
   void Remove(TComponent* AComponent);
   void ValidateRename(TComponent* AComponent, std::string_view CurName, std::string_view NewName) const;
+  void ReserveName();
+  void IndexName(TComponent* AComponent) noexcept;
+  void UnindexName(TComponent* AComponent) noexcept;
+  void NotifyInsertion(TComponent* AComponent);
+  static bool PassesInsertion(TComponent* AComponent);
+  void ReadmitToNotices(TComponent* AComponent);
 
   TComponent* FOwner = nullptr;
   std::string FName;
   int FTag = 0;
   int32_t FDesignInfo = 0;
   TComponentState FComponentState = 0;
+  TInsertNotices FInsertNotices = inUnknown;
   std::vector<TComponent*> FComponents;
   std::vector<TComponent*> FFreeNotifies;
+  // The name index of the owned components: chains linked through FNextNamed, in buckets by
+  // the hash of the name without regard to case. NOTE: names are unique among the owned
+  // components, so each named one is in it exactly once; the unnamed ones are not in it.
+  std::vector<TComponent*> FNameBuckets;
+  size_t FNamedCount = 0;
+  size_t FNameHash = 0;              // of this component's name, while its owner indexes it
+  TComponent* FNextNamed = nullptr;  // the next in its bucket of the owner's index
+  // The owned components that insertion notices still reach, in owner order.
+  std::vector<TComponent*> FInsertNoticed;
 };

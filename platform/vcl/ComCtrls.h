@@ -60,6 +60,7 @@ class TCustomUpDown : public TWinControl {
   TUDBtnType LastButton() const { return FLastButton; }
   void Loaded() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  ZOR_REMOVAL_NOTICES_ONLY(TCustomUpDown);
 
 private:
   void UpdateAssociate();

@@ -2,6 +2,7 @@
 #include "platform/vcl/Controls.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/vcl/Menus.h"
 
@@ -90,8 +91,14 @@ void TWinControl::InsertControl(TControl* AControl) {
 
 void TWinControl::RemoveControl(TControl* AControl) {
   if (!AControl || AControl->FParent != this) return;
-  FControls.erase(std::remove(FControls.begin(), FControls.end(), AControl), FControls.end());
-  FTabList.erase(std::remove(FTabList.begin(), FTabList.end(), AControl), FTabList.end());
+  // NOTE: each control is listed once, and controls mostly go last first (a parent's
+  // destruction, an owner's): the search starts at the end.
+  const auto EraseLast = [AControl](auto& L) {
+    const auto It = std::find(L.rbegin(), L.rend(), AControl);
+    if (It != L.rend()) L.erase(std::next(It).base());
+  };
+  EraseLast(FControls);
+  EraseLast(FTabList);
   AControl->FParent = nullptr;
 }
 

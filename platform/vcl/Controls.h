@@ -43,9 +43,11 @@ class TControl : public TComponent {
   // Leaves its parent first.
   ~TControl() override;
 
+  // The control that holds this one (and shows it inside itself); nullptr for none.
   TWinControl* Parent() const { return FParent; }
   virtual void SetParent(TWinControl* AParent);
 
+  // The place and size, in the parent's coordinates; each setter is a SetBounds.
   int Left() const { return FLeft; }
   int Top() const { return FTop; }
   int Width() const { return FWidth; }
@@ -65,12 +67,15 @@ class TControl : public TComponent {
   void SetClientWidth(int AValue) { SetWidth(Width() - ClientWidth() + AValue); }
   void SetClientHeight(int AValue) { SetHeight(Height() - ClientHeight() + AValue); }
 
+  // Where the control sits in its parent; kept as state (nothing is laid out).
   TAlign Align() const { return FAlign; }
   void SetAlign(TAlign AValue) { FAlign = AValue; }
+  // Whether the control is shown, and whether it takes input.
   bool Visible() const { return FVisible; }
   virtual void SetVisible(bool AValue) { FVisible = AValue; }
   bool Enabled() const { return FEnabled; }
   virtual void SetEnabled(bool AValue) { FEnabled = AValue; }
+  // Appearance settings kept as state: hint text, colour, font and whether it follows the parent's.
   const std::string& Hint() const { return FHint; }
   void SetHint(const std::string& AValue) { FHint = AValue; }
   TColor Color() const { return FColor; }
@@ -83,10 +88,12 @@ class TControl : public TComponent {
   // The control's text: a label's or button's caption, an edit's text, a form's title.
   virtual std::string GetText() const { return FText; }
   virtual void SetText(const std::string& AValue);
+  // Caption and Text are two names for the same text.
   std::string Caption() const { return GetText(); }
   void SetCaption(const std::string& AValue) { SetText(AValue); }
   std::string Text() const { return GetText(); }
 
+  // The menu that pops up on a right click; cleared when the menu is destroyed.
   TPopupMenu* PopupMenu() const { return FPopupMenu; }
   void SetPopupMenu(TPopupMenu* AValue);
 
@@ -94,10 +101,12 @@ class TControl : public TComponent {
   virtual void Click();
   TNotifyEvent OnClick;
 
+  // In form files a control is stored inside its parent.
   bool HasParent() const override { return true; }
   TComponent* GetParentComponent() const override;
   void SetParentComponent(TComponent* AParent) override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  ZOR_REMOVAL_NOTICES_ONLY(TControl);
 
 protected:
   virtual void TextChanged() {}
@@ -125,6 +134,7 @@ class TWinControl : public TControl {
   // Child controls belong to their owner, not to their parent: they only leave this one.
   ~TWinControl() override;
 
+  // The child controls, in the order they were inserted.
   int ControlCount() const { return static_cast<int>(FControls.size()); }
   TControl* Controls(int AIndex) const;
   void InsertControl(TControl* AControl);
@@ -132,6 +142,7 @@ class TWinControl : public TControl {
   // Whether AControl is this control or lies inside it.
   bool ContainsControl(const TControl* AControl) const;
 
+  // The place among the parent's window controls in tab order; -1 without a parent.
   int TabOrder() const;
   void SetTabOrder(int AValue);
   bool TabStop() const { return FTabStop; }

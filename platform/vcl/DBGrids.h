@@ -150,6 +150,7 @@ class TCustomDBGrid : public TCustomGrid {
   void SetTitleFont(TFont* AValue) { FTitleFont->Assign(AValue); }
 
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  ZOR_REMOVAL_NOTICES_ONLY(TCustomDBGrid);
 
 protected:
   friend class TDBGridColumns;

@@ -218,6 +218,7 @@ class TCustomForm : public TScrollingWinControl {
   void GetChildren(const TGetChildProc& AProc, TComponent* ARoot) override;
   void Loaded() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  ZOR_REMOVAL_NOTICES_ONLY(TCustomForm);
 
 protected:
   virtual void Activate();
@@ -306,6 +307,7 @@ class TApplication : public TComponent {
   // program end this happens by itself).
   void DestroyForms();
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  ZOR_REMOVAL_NOTICES_ONLY(TApplication);
 
 private:
   friend class TCustomForm;

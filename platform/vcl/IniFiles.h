@@ -55,7 +55,7 @@ public:
   // Writes "1" or "0".
   ZOR_INI_VIRTUAL void WriteBool(const std::string& Section, const std::string& Ident, bool Value);
   // Fills Strings with the names of Section, a name as often as it occurs, in file order
-  // (cleared first). Names without a value and comments are not listed.
+  // (cleared first). Names without a value, empty names and comments are not listed.
   ZOR_INI_VIRTUAL void ReadSection(const std::string& Section, TStrings* Strings) ZOR_INI_ABSTRACT;
   // Fills Strings with the names of all sections, every copy of one, in file order.
   ZOR_INI_VIRTUAL void ReadSections(TStrings* Strings) ZOR_INI_ABSTRACT;

@@ -24,7 +24,6 @@
 //   replaces it.
 // - Each write (or each update block) is one atomic replacement of the file made under a lock,
 //   over the file as it is at that moment, so writes of other processes are kept.
-#include <algorithm>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -92,7 +91,8 @@ struct TBlock {
 
 // A file's text as lines kept verbatim, indexed by section and name, and changed in place.
 // NOTE: a change leaves the index as a fresh parse of the changed text would build it, so that
-// held writes can be read back before they reach the file.
+// held writes can be read back before they reach the file. (One exception: a line starting with
+// the bytes of a byte order mark becomes the file's mark once every line above it is removed.)
 class TIniText {
 public:
   // Raises EIniFileException naming FileName when Data is not text.
@@ -127,7 +127,9 @@ private:
 void TIniText::Parse(const std::string& FileName, std::string_view Data) {
   *this = TIniText();
   if (const size_t Nul = Data.find('\0'); Nul != std::string_view::npos) {
-    const auto Line = 1 + std::count(Data.begin(), Data.begin() + static_cast<std::ptrdiff_t>(Nul), '\n');
+    size_t Line = 1;
+    for (size_t I = 0; I < Nul; ++I)
+      if (Data[I] == '\n' || (Data[I] == '\r' && Data[I + 1] != '\n')) ++Line;
     throw EIniFileException("INI file " + FileName + " is damaged: line " + std::to_string(Line) +
                             " holds a NUL byte");
   }

@@ -152,6 +152,7 @@ class TPopupMenu : public TMenu {
   TComponent* PopupComponent() const { return FPopupComponent; }
   void SetPopupComponent(TComponent* AValue);
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  ZOR_REMOVAL_NOTICES_ONLY(TPopupMenu);
 
   // Fired before the menu opens; a handler may rebuild its items.
   TNotifyEvent OnPopup;

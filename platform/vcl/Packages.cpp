@@ -103,12 +103,9 @@ bool GetPackageInfo(void* AHandle, TPackageInfo& AInfo) {
   return Func && ParseRecordAt(Func(), AInfo);
 }
 
+// NOTE: the GNU toolchains name a shared library lib<name> on Windows too.
 std::string PackageFileName(std::string_view APackageName) {
-#if defined(_WIN32)
-  return std::string(APackageName) + ZorOS::SharedLibraryExt();
-#else
   return "lib" + std::string(APackageName) + ZorOS::SharedLibraryExt();
-#endif
 }
 
 std::vector<TPackageInfo> LoadedPackages() {

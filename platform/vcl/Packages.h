@@ -40,7 +40,7 @@ bool FindPackageInfo(const std::string& AFileName, TPackageInfo& AInfo);
 TPackageInfo ReadPackageInfo(const std::string& AFileName);
 // The record of a loaded library (through its exported ZorPackageInfo); false when it has none.
 bool GetPackageInfo(void* AHandle, TPackageInfo& AInfo);
-// The file name a package of that name has on this platform: "libNAME.so", "NAME.dll".
+// The file name a package of that name has on this platform: "libNAME.so", "libNAME.dll".
 std::string PackageFileName(std::string_view APackageName);
 
 // The packages loaded in this process, in load order.

@@ -67,6 +67,13 @@ int IntegerOf(const std::string& D) {
   return static_cast<int>(U);
 }
 
+// A stored string as the reads give it: up to its first NUL.
+std::string TextOf(std::string D) {
+  const size_t Nul = D.find('\0');
+  if (Nul != std::string::npos) D.resize(Nul);
+  return D;
+}
+
 std::string HexPairs(const std::string& D) {
   static const char Digits[] = "0123456789ABCDEF";
   std::string R;
@@ -243,9 +250,7 @@ std::string TRegistry::ReadString(const std::string& Name) {
   std::string D;
   if (!QueryRaw(Name, T, &D)) return {};
   if (!IsStringType(T)) InvalidType(Name);
-  const size_t Nul = D.find('\0');
-  if (Nul != std::string::npos) D.resize(Nul);
-  return D;
+  return TextOf(std::move(D));
 }
 
 void TRegistry::WriteString(const std::string& Name, const std::string& Value) { PutRaw(Name, rvString, Value); }
@@ -351,10 +356,15 @@ std::string TRegIniFile::SectionPath(const std::string& Section) const {
   return JoinPath(CurrentPath(), ParseKeyPath(Section).Rel);
 }
 
+// NOTE: the typed reads ask the store once per value: the answer tells both whether the value
+// exists and what it holds.
 std::string TRegIniFile::ReadString(const std::string& Section, const std::string& Ident, const std::string& Default) {
   TSection S(*this, Section, false);
-  if (!S || !ValueExists(Ident)) return Default;
-  return TRegistry::ReadString(Ident);
+  uint32_t T = 0;
+  std::string D;
+  if (!S || !ReadRawData(Ident, T, D)) return Default;
+  if (!IsStringType(T)) InvalidType(Ident);
+  return TextOf(std::move(D));
 }
 
 void TRegIniFile::WriteString(const std::string& Section, const std::string& Ident, const std::string& Value) {
@@ -364,10 +374,14 @@ void TRegIniFile::WriteString(const std::string& Section, const std::string& Ide
 
 int TRegIniFile::ReadInteger(const std::string& Section, const std::string& Ident, int Default) {
   TSection S(*this, Section, false);
-  if (!S || !ValueExists(Ident)) return Default;
-  const TRegDataType T = GetDataType(Ident);
-  if (T != rdString && T != rdExpandString) return TRegistry::ReadInteger(Ident);
-  const std::string Text = TRegistry::ReadString(Ident);
+  uint32_t T = 0;
+  std::string D;
+  if (!S || !ReadRawData(Ident, T, D)) return Default;
+  if (!IsStringType(T)) {
+    if (T != rvInteger || D.size() != 4) InvalidType(Ident);
+    return IntegerOf(D);
+  }
+  const std::string Text = TextOf(std::move(D));
   int32_t V = 0;
   if (!TryStrToInt(Text, V))
     throw EConvertError("'" + Text + "' is not a valid integer value for '" + Ident + "' in key '" +

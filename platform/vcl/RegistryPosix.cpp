@@ -1,11 +1,13 @@
 // RegistryPosix: the registry backend outside Windows — the current user's hive kept in one
 // SQLite database file shared by every process of the user.
 #include <fcntl.h>
+#include <pthread.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -41,6 +43,13 @@ const char* const SchemaSql =
     "  UNIQUE(key, lname));"
     "INSERT INTO keys(id, parent, name, lname) VALUES(1, NULL, '', '');"
     "PRAGMA user_version = 1;";
+
+// Counts the fork() calls that made this process (counted in each child): a connection opened
+// under an older count belongs to a parent process. NOTE: a check per operation must be cheap,
+// and asking the system for the process id on every statement was not.
+std::atomic<unsigned> Forks{0};
+void CountFork() { Forks.fetch_add(1, std::memory_order_relaxed); }
+unsigned ForkCount() { return Forks.load(std::memory_order_relaxed); }
 
 bool IsDamage(int Rc) {
   const int Primary = Rc & 0xFF;
@@ -145,14 +154,12 @@ struct TDamaged {
 
 class TSqliteBackend;
 
-// A cached statement, reset (and its bindings cleared) when the object goes.
+// A cached statement, reset when the object goes. NOTE: every use binds all the statement's
+// parameters again, so the old bindings are left to be replaced rather than cleared.
 class TStmt {
 public:
   TStmt(TSqliteBackend& ADb, const char* Sql);
-  ~TStmt() {
-    sqlite3_reset(FStmt);
-    sqlite3_clear_bindings(FStmt);
-  }
+  ~TStmt() { sqlite3_reset(FStmt); }
   TStmt(const TStmt&) = delete;
   TStmt& operator=(const TStmt&) = delete;
 
@@ -215,17 +222,21 @@ private:
   void ExecQuietly(const char* Sql) noexcept { sqlite3_exec(FDb, Sql, nullptr, nullptr, nullptr); }
   void Commit();
   template <class F>
-  bool Write(F Change);
+  bool Write(F Change, bool AOneStatement = false);
   bool Exists(int64_t Id);
   bool Child(int64_t Parent, const std::string& Name, int64_t& Id);
   bool Resolve(int64_t& Id, const std::vector<std::string>& Parts);
 
   sqlite3* FDb = nullptr;
   std::string FFileName;
-  pid_t FPid = 0;
+  unsigned FForks = 0;  // ForkCount() when FDb was opened
   int FRefs = 0;
   int FDepth = 0;
   std::map<const char*, sqlite3_stmt*> FStmts;  // by the address of their text
+  // The keys opened inside the present update block: (base id, lower-case path) to id.
+  // NOTE: the block's transaction holds the write lock, so no other process deletes a key
+  // meanwhile; this process's deletions, a failure and the block's end clear it.
+  std::map<std::pair<int64_t, std::string>, int64_t> FKeys;
   std::vector<sqlite3*> FInherited;             // connections of a parent process, never touched
 };
 
@@ -257,17 +268,19 @@ sqlite3_stmt* TSqliteBackend::Prepare(const char* Sql) {
 }
 
 void TSqliteBackend::Fail(int Rc) {
+  FKeys.clear();  // a failure may have undone keys made in the block
   const std::string Msg = FDb ? sqlite3_errmsg(FDb) : sqlite3_errstr(Rc);
   if (IsDamage(Rc)) throw ERegistryException("The registry database " + FFileName + " is damaged: " + Msg);
   throw ERegistryException("Registry database " + FFileName + ": " + Msg);
 }
 
 sqlite3* TSqliteBackend::Db() {
-  if (FDb && FPid != getpid()) {
+  if (FDb && FForks != ForkCount()) {
     // NOTE: a connection never crosses fork(); the child leaves its copy alone.
     FInherited.push_back(FDb);
     FDb = nullptr;
     FStmts.clear();
+    FKeys.clear();
     FDepth = 0;
   }
   if (!FDb) Open();
@@ -275,9 +288,10 @@ sqlite3* TSqliteBackend::Db() {
 }
 
 void TSqliteBackend::Close() {
-  if (!FDb || FPid != getpid()) return;
+  if (!FDb || FForks != ForkCount()) return;
   for (auto& [Sql, S] : FStmts) sqlite3_finalize(S);
   FStmts.clear();
+  FKeys.clear();
   sqlite3_close(FDb);
   FDb = nullptr;
   FDepth = 0;
@@ -311,7 +325,7 @@ void TSqliteBackend::Open() {
   }
   if (Problem.empty()) {
     FDb = D;
-    FPid = getpid();
+    FForks = ForkCount();
     return;
   }
   sqlite3_close_v2(D);
@@ -378,11 +392,15 @@ void TSqliteBackend::Configure(sqlite3* D) {
 }
 
 // Runs Change as one atomic step: its own transaction outside an update block, a savepoint
-// inside one. A Change that answers false is undone.
+// inside one. A Change that answers false is undone. AOneStatement: Change makes at most one
+// change, in one statement.
 template <class F>
-bool TSqliteBackend::Write(F Change) {
+bool TSqliteBackend::Write(F Change, bool AOneStatement) {
   Db();
   const bool Nested = FDepth > 0;
+  // NOTE: SQLite undoes a failing statement whole, so inside a block one statement needs no
+  // savepoint of its own.
+  if (Nested && AOneStatement) return Change();
   Exec(Nested ? "SAVEPOINT zor_write" : "BEGIN IMMEDIATE");
   bool Ok = false;
   try {
@@ -411,6 +429,7 @@ void TSqliteBackend::Commit() {
   if (Rc == SQLITE_DONE) return;
   const std::string Msg = sqlite3_errmsg(FDb);
   ExecQuietly("ROLLBACK");
+  FKeys.clear();
   throw ERegistryException("Failed to commit the registry changes to " + FFileName + ": " + Msg);
 }
 
@@ -420,12 +439,14 @@ void TSqliteBackend::BeginUpdate() {
     return;
   }
   Exec("BEGIN IMMEDIATE");
+  FKeys.clear();
   FDepth = 1;
 }
 
 void TSqliteBackend::EndUpdate() {
   if (FDepth == 0 || --FDepth > 0) return;
-  if (!FDb || FPid != getpid()) return;
+  FKeys.clear();
+  if (!FDb || FForks != ForkCount()) return;
   Commit();
 }
 
@@ -454,9 +475,20 @@ HKEY TSqliteBackend::OpenKey(HKEY Base, const std::string& Path, bool Create, bo
   bool BaseReadOnly = false;
   if (!Decode(Base, Id, BaseReadOnly)) return nullptr;
   ReadOnly = ReadOnly || BaseReadOnly;
+  Db();
+  const bool Cached = FDepth > 0;
+  std::pair<int64_t, std::string> Entry{Id, Cached ? LowerCase(Path) : std::string()};
+  if (Cached) {
+    const auto It = FKeys.find(Entry);
+    if (It != FKeys.end()) return Encode(It->second, ReadOnly);
+  }
+  const auto Opened = [&](int64_t AId) {
+    if (Cached) FKeys.emplace(std::move(Entry), AId);
+    return Encode(AId, ReadOnly);
+  };
   const std::vector<std::string> Parts = SplitPath(Path);
   int64_t Found = Id;
-  if (Resolve(Found, Parts)) return Encode(Found, ReadOnly);
+  if (Resolve(Found, Parts)) return Opened(Found);
   if (!Create || ReadOnly) return nullptr;
   const bool Ok = Write([&] {
     if (!Exists(Id)) return false;
@@ -468,7 +500,7 @@ HKEY TSqliteBackend::OpenKey(HKEY Base, const std::string& Path, bool Create, bo
     }
     return true;
   });
-  return Ok ? Encode(Id, false) : nullptr;
+  return Ok ? Opened(Id) : nullptr;
 }
 
 bool TSqliteBackend::DeleteKey(HKEY Base, const std::string& Path) {
@@ -476,6 +508,7 @@ bool TSqliteBackend::DeleteKey(HKEY Base, const std::string& Path) {
   bool ReadOnly = false;
   if (!Decode(Base, Id, ReadOnly) || ReadOnly) return false;
   const std::vector<std::string> Parts = SplitPath(Path);
+  FKeys.clear();
   return Write([&] {
     if (!Resolve(Id, Parts) || Id == RootId) return false;
     TStmt S(*this, "DELETE FROM keys WHERE id = ?1");  // the rows below go by cascade
@@ -532,7 +565,7 @@ bool TSqliteBackend::SetValue(HKEY Key, const std::string& Name, uint32_t Type, 
             "INSERT INTO vals(key, name, lname, type, data) VALUES(?1, ?2, ?3, ?4, ?5) "
             "ON CONFLICT(key, lname) DO UPDATE SET type = excluded.type, data = excluded.data");
     return S.Bind(1, Id).Bind(2, Name).Bind(3, LowerCase(Name)).Bind(4, int64_t{Type}).BindBlob(5, Data).Done();
-  });
+  }, true);
 }
 
 bool TSqliteBackend::DeleteValue(HKEY Key, const std::string& Name) {
@@ -542,12 +575,15 @@ bool TSqliteBackend::DeleteValue(HKEY Key, const std::string& Name) {
   return Write([&] {
     TStmt S(*this, "DELETE FROM vals WHERE key = ?1 AND lname = ?2");
     return S.Bind(1, Id).Bind(2, LowerCase(Name)).Done() && sqlite3_changes(FDb) > 0;
-  });
+  }, true);
 }
 
 // Never destroyed: registry objects may outlive every other static.
 TSqliteBackend& Instance() {
-  static TSqliteBackend* const B = new TSqliteBackend;
+  static TSqliteBackend* const B = [] {
+    pthread_atfork(nullptr, nullptr, &CountFork);
+    return new TSqliteBackend;
+  }();
   return *B;
 }
 

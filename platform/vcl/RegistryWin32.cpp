@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,15 +33,27 @@ public:
     const LONG Rc = Create ? RegCreateKeyExA(Base, Path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, Access,
                                              nullptr, &Key, nullptr)
                            : RegOpenKeyExA(Base, Path.c_str(), 0, Access, &Key);
-    return Rc == ERROR_SUCCESS ? Key : nullptr;
+    if (Rc != ERROR_SUCCESS) return nullptr;
+    if (ReadOnly) {
+      const std::lock_guard<std::mutex> Guard(FLock);
+      FReadOnly.insert(Key);
+    }
+    return Key;
   }
 
   void CloseKey(HKEY Key) override {
-    if (Key && !IsPredefined(Key)) RegCloseKey(Key);
+    if (!Key || IsPredefined(Key)) return;
+    {
+      const std::lock_guard<std::mutex> Guard(FLock);
+      FReadOnly.erase(Key);
+    }
+    RegCloseKey(Key);
   }
 
-  // NOTE: the API deletes only keys without subkeys, so the tree goes depth first.
+  // NOTE: the API deletes only keys without subkeys, so the tree goes depth first. It checks
+  // the right to delete on the subkey alone; a read-only parent must refuse it here.
   bool DeleteKey(HKEY Base, const std::string& Path) override {
+    if (IsReadOnly(Base)) return false;
     HKEY Key = OpenKey(Base, Path, false, false);
     if (!Key) return false;
     std::vector<std::string> Names;
@@ -117,6 +130,15 @@ public:
   // NOTE: the plain registry API has no transactions; each write is atomic on its own.
   void BeginUpdate() override {}
   void EndUpdate() override {}
+
+private:
+  bool IsReadOnly(HKEY Key) {
+    const std::lock_guard<std::mutex> Guard(FLock);
+    return FReadOnly.count(Key) > 0;
+  }
+
+  std::mutex FLock;
+  std::set<HKEY> FReadOnly;  // handles opened for reading only
 };
 
 }  // namespace

@@ -54,9 +54,14 @@ std::vector<TFileResource> ReadFileResources(const std::string& AFileName) {
   if (!ZorOS::ReadWholeFile(AFileName, Data)) throw EFOpenError("Cannot open file \"" + AFileName + "\"");
   const std::string_view Marker = ZOR_RESOURCE_MARKER;
   std::vector<TFileResource> R;
+  // NOTE: a debug build holds the bytes a second time, in the debug information that follows
+  // the data; each name counts once, where it first occurs.
+  auto Seen = [&](const std::string& AName) {
+    return std::any_of(R.begin(), R.end(), [&](const TFileResource& X) { return SameText(X.Name, AName); });
+  };
   for (size_t At = Data.find(Marker); At != std::string::npos; At = Data.find(Marker, At + 1)) {
     TFileResource Res;
-    if (ParseFileResource(Data, At + Marker.size(), Res)) R.push_back(std::move(Res));
+    if (ParseFileResource(Data, At + Marker.size(), Res) && !Seen(Res.Name)) R.push_back(std::move(Res));
   }
   return R;
 }

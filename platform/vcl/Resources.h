@@ -38,8 +38,8 @@ struct TFileResource {
 };
 
 // Every resource embedded in the program or library file AFileName, in the order they lie in
-// the file, read without loading it. Raises EFOpenError "Cannot open file "FILE"" when the
-// file cannot be read.
+// the file, each name once, read without loading it. Raises EFOpenError "Cannot open file
+// "FILE"" when the file cannot be read.
 std::vector<TFileResource> ReadFileResources(const std::string& AFileName);
 // The resource AName (without regard to case) of the file AFileName, read without loading it;
 // false when the file carries none of that name. Raises as ReadFileResources.

@@ -35,6 +35,7 @@ class TCustomLabel : public TGraphicControl {
   TWinControl* FocusControl() const { return FFocusControl; }
   void SetFocusControl(TWinControl* AValue);
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  ZOR_REMOVAL_NOTICES_ONLY(TCustomLabel);
 
 private:
   TAlignment FAlignment = taLeftJustify;
