@@ -399,8 +399,9 @@ const TZorClassEntry ClassTable[] = {
 
 const TZorClassEntry* FindClassEntry(const TComponent* AComponent) {
   if (!AComponent) return nullptr;
+  const TMetaClass& Class = AComponent->ClassType();
   for (const TZorClassEntry& E : ClassTable)
-    if (AComponent->InheritsFrom(E.ClassOf())) return &E;
+    if (Class.InheritsFrom(E.ClassOf())) return &E;
   return nullptr;
 }
 

@@ -42,18 +42,22 @@ protected:
 template <class I>
 class TInterfaceRef {
 public:
+  // Empty, or holding AIntf with a reference added; a copy adds one, a move takes it over.
   TInterfaceRef() = default;
   TInterfaceRef(I* AIntf) : FIntf(AIntf) { if (FIntf) FIntf->AddRef(); }
   TInterfaceRef(const TInterfaceRef& A) : TInterfaceRef(A.FIntf) {}
   TInterfaceRef(TInterfaceRef&& A) noexcept : FIntf(std::exchange(A.FIntf, nullptr)) {}
   ~TInterfaceRef() { Reset(); }
+  // Holds what A holds, as a copy or a move does, and drops the reference held before.
   TInterfaceRef& operator=(TInterfaceRef A) noexcept {
     std::swap(FIntf, A.FIntf);
     return *this;
   }
+  // Drops the reference held and becomes empty.
   void Reset() {
     if (I* P = std::exchange(FIntf, nullptr)) P->Release();
   }
+  // The interface held, or nullptr; to call through and to test.
   I* Get() const { return FIntf; }
   I* operator->() const { return FIntf; }
   explicit operator bool() const { return FIntf != nullptr; }
@@ -102,9 +106,12 @@ public:
   virtual void ExecuteVerb(int Index);
   // The caption of the verb of that index.
   virtual std::string GetVerb(int Index);
+  // How many verbs the context menu offers. Base: none.
   virtual int GetVerbCount();
 
+  // The component being edited.
   TComponent* Component() const { return FComponent; }
+  // The designer of the component's form; Designer is the same.
   TDesignerPtr GetDesigner() const;
   TDesignerPtr Designer() const { return GetDesigner(); }
 
@@ -170,10 +177,13 @@ public:
   // The property's name.
   virtual std::string GetName() const;
 
+  // How many objects are being edited: the selected ones that have the property.
   int PropCount() const { return static_cast<int>(FPropList.size()); }
   // The edited object of that index (the first one for 0).
   TPersistent* GetComponent(int Index) const;
+  // The edited property's declaration (of the first object); nullptr before it is set.
   const TPropInfo* GetPropInfo() const;
+  // The designer of the form being edited; Designer is the same.
   TDesignerPtr GetDesigner() const;
   TDesignerPtr Designer() const { return GetDesigner(); }
   // Used by the IDE: the object and property of that index.
@@ -287,6 +297,7 @@ struct TPropertyType {
   TPropertyType(const TMetaClass& AClass) : Class(&AClass), Name(AClass.ClassName()) {}
   TPropertyType(std::string AName) : Name(std::move(AName)) {}
   TPropertyType(const char* AName) : Name(AName) {}
+  // The class (nullptr for another type) and the type's name.
   const TMetaClass* Class = nullptr;
   std::string Name;
   // Whether a property of that declaration is of this type (or, for a class, derived from it).
@@ -307,12 +318,16 @@ void RegisterPropertyEditor(const TPropertyType& APropertyType, const TMetaClass
 // Registrations are made in the name of a group, the package being registered, so that
 // unloading the package can take them all back. Registrations outside a group belong to "".
 void SetRegistrationGroup(const std::string& AGroup);
+// The group that registrations go to now.
 const std::string& RegistrationGroup();
+// Takes back every registration of AGroup: palette classes and both kinds of editors.
 void UnregisterGroup(const std::string& AGroup);
 
 // One page of the palette.
 struct TPalettePage {
+  // The page's name.
   std::string Name;
+  // Its classes, in the order they were put there.
   std::vector<const TMetaClass*> Classes;
 };
 // The palette's pages in the order they were made.

@@ -42,6 +42,7 @@ public:
   int ModifiedCount() const { return FModifiedCount; }
   // The selected components, in the order they were selected; a destroyed one leaves.
   const std::vector<TComponent*>& Selection() const { return FSelection; }
+  // Replaces the selection; nullptr entries and repeats are dropped.
   void SetSelection(const std::vector<TComponent*>& ASelection);
 
 private:
@@ -60,8 +61,10 @@ private:
 
 // One row of the property inspector.
 struct TInspectorRow {
+  // The property's name.
   std::string Name;
   std::string Value;  // empty when the selected components differ
+  // What the inspector may do with the property, as its editor says.
   TPropertyAttributes Attributes = 0;
 };
 
@@ -76,11 +79,15 @@ public:
   TDesignedForm(const TDesignedForm&) = delete;
   TDesignedForm& operator=(const TDesignedForm&) = delete;
 
+  // The file name the form was opened under.
   const std::string& FileName() const { return FFileName; }
+  // The designed form itself.
   TCustomForm* Root() const { return FRoot; }
   // The class name the file gave the form (TForm1); the form itself is a plain TForm.
   const std::string& RootClassName() const { return FRootClassName; }
+  // The form's designer.
   TIdeDesigner& Designer() const { return *FDesigner; }
+  // The designer as editors are handed it; no reference is added.
   TDesignerPtr DesignerLink() const;
 
   // The form itself for its own name, else its component of that name (without regard to
@@ -92,6 +99,7 @@ public:
 
   // The captions of the component's editor verbs.
   std::vector<std::string> Verbs(TComponent* AComponent);
+  // Runs verb AIndex of the component's editor.
   void ExecuteVerb(TComponent* AComponent, int AIndex);
   // The double-click.
   void Edit(TComponent* AComponent);
@@ -107,12 +115,14 @@ public:
   TComponent* Drop(const TMetaClass& AClass, const std::string& AName = {});
   // Deletes a component (the removal notices go out); the form becomes the selection.
   void Delete(TComponent* AComponent);
+  // Gives a component a new name and marks the form modified.
   void Rename(TComponent* AComponent, const std::string& ANewName);
   // Deletes, with their removal notices, the components for which APred holds (last first).
   void DeleteWhere(const std::function<bool(TComponent*)>& APred);
 
   // The form as the IDE stores it.
   std::string WriteText() const;
+  // Writes WriteText to a file, atomically.
   void Write(const std::string& AFileName) const;
 
   // The window that an editor of AComponent showed last, or nullptr (it forgets a window that
@@ -138,7 +148,9 @@ private:
 struct TLoadedPackage {
   std::string FileName;    // as it was given
   std::string ModuleName;  // the loaded module's full file name
+  // What the package says it is: name, description, kind, requirements, units.
   TPackageInfo Info;
+  // The loaded library's handle.
   void* Handle = nullptr;
   const void* ModuleAddress = nullptr;  // something inside the module
 };
@@ -160,6 +172,7 @@ public:
   // components of its classes leave the designed forms, then the library is released.
   // Raises EPackageError "Package NAME is not loaded".
   void UnloadPackage(const std::string& AName);
+  // The installed packages, in the order they were loaded.
   const std::vector<std::unique_ptr<TLoadedPackage>>& Packages() const { return FPackages; }
 
   // The palette's pages and classes.
@@ -172,7 +185,9 @@ public:
   TDesignedForm& OpenForm(const std::string& AFileName);
   // As OpenForm, from text; AFileName names it.
   TDesignedForm& OpenFormText(const std::string& AFileName, std::string_view AText);
+  // Closes the form and frees it.
   void CloseForm(TDesignedForm& AForm);
+  // The open forms, in the order they were opened.
   const std::vector<std::unique_ptr<TDesignedForm>>& Forms() const { return FForms; }
 
   // Lets the deferred work run (releases of windows), as the message loop does after each

@@ -14,6 +14,7 @@ class TCheckListBox : public TCustomListBox {
   bool Checked(int AIndex) const { return State(AIndex) == cbChecked; }
   // True checks the row, false unchecks it (a grayed row too).
   void SetChecked(int AIndex, bool AValue) { SetState(AIndex, AValue ? cbChecked : cbUnchecked); }
+  // The check box state of row AIndex.
   TCheckBoxState State(int AIndex) const;
   // NOTE: any state may be set in code, cbGrayed too; AllowGrayed only decides what a click
   // does.
@@ -22,8 +23,10 @@ class TCheckListBox : public TCustomListBox {
   bool ItemEnabled(int AIndex) const;
   void SetItemEnabled(int AIndex, bool AValue);
 
+  // With AllowGrayed a click also passes through the grayed state.
   bool AllowGrayed() const { return FAllowGrayed; }
   void SetAllowGrayed(bool AValue) { FAllowGrayed = AValue; }
+  // Whether the check boxes are drawn flat (kept as a setting).
   bool Flat() const { return FFlat; }
   void SetFlat(bool AValue) { FFlat = AValue; }
 

@@ -1035,7 +1035,8 @@ void TComponent::NotifyInsertion(TComponent* AComponent) {
 }
 
 // NOTE: the component being inserted is never looked at, as it may still be under
-// construction and not yet of its final class; the others are whole by now.
+// construction and not yet of its final class. The others are whole by then, as long as no
+// constructor makes components for its own owner (none here does).
 bool TComponent::PassesInsertion(TComponent* AComponent) {
   TComponent& C = *AComponent;
   if (C.FInsertNotices == inUnknown)

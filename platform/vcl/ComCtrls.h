@@ -23,6 +23,7 @@ class TCustomUpDown : public TWinControl {
   ZOR_CLASS(TCustomUpDown)
   explicit TCustomUpDown(TComponent* AOwner);
 
+  // The two ends of the position's range; a change brings Position back within them.
   int16_t Min() const { return FMin; }
   void SetMin(int16_t AValue);
   int16_t Max() const { return FMax; }
@@ -32,6 +33,7 @@ class TCustomUpDown : public TWinControl {
   // associated control.
   int16_t GetPosition() const { return FPosition; }
   void SetPosition(int16_t AValue);
+  // The same as GetPosition.
   int16_t Position() const { return FPosition; }
   // The step of one click.
   int Increment() const { return FIncrement; }
@@ -130,6 +132,7 @@ class TCommonCalendar : public TWinControl {
   TDateTime MaxDate() const { return FCal.MaxDate; }
   void SetMaxDate(TDateTime AValue) { FCal.MaxDate = ZorDetail::TCalendarValue::DatePart(AValue); }
 
+  // Fired when the value changes.
   TNotifyEvent OnChange;
 
 private:
@@ -146,15 +149,19 @@ class TDateTimePicker : public TDateTimePickerBase {
   // Starts at now: today and the present time of day.
   explicit TDateTimePicker(TComponent* AOwner);
 #ifndef ZOR_GEN4
+  // The date part of the value; setting it keeps the time part.
   TDateTime Date() const { return ZorDetail::TCalendarValue::DatePart(FCal.Value); }
   TDateTime GetDate() const { return Date(); }
   void SetDate(TDateTime AValue);
+  // The whole value; outside the limits ECommonCalendarError (not while a form file is read).
   TDateTime DateTime() const { return FCal.Value; }
   void SetDateTime(TDateTime AValue);
+  // The earliest and latest dates allowed; 0: no limit.
   TDateTime MinDate() const { return FCal.MinDate; }
   void SetMinDate(TDateTime AValue) { FCal.MinDate = ZorDetail::TCalendarValue::DatePart(AValue); }
   TDateTime MaxDate() const { return FCal.MaxDate; }
   void SetMaxDate(TDateTime AValue) { FCal.MaxDate = ZorDetail::TCalendarValue::DatePart(AValue); }
+  // Fired when the value changes.
   TNotifyEvent OnChange;
 #endif
   // The time part of the value.
@@ -198,15 +205,19 @@ class TMonthCalendar : public TDateTimePickerBase {
   // Starts at today, no time.
   explicit TMonthCalendar(TComponent* AOwner);
 #ifndef ZOR_GEN4
+  // The date part of the value; setting it keeps the time part.
   TDateTime Date() const { return ZorDetail::TCalendarValue::DatePart(FCal.Value); }
   TDateTime GetDate() const { return Date(); }
   void SetDate(TDateTime AValue);
+  // The whole value; outside the limits ECommonCalendarError (not while a form file is read).
   TDateTime DateTime() const { return FCal.Value; }
   void SetDateTime(TDateTime AValue);
+  // The earliest and latest dates allowed; 0: no limit.
   TDateTime MinDate() const { return FCal.MinDate; }
   void SetMinDate(TDateTime AValue) { FCal.MinDate = ZorDetail::TCalendarValue::DatePart(AValue); }
   TDateTime MaxDate() const { return FCal.MaxDate; }
   void SetMaxDate(TDateTime AValue) { FCal.MaxDate = ZorDetail::TCalendarValue::DatePart(AValue); }
+  // Fired when the value changes.
   TNotifyEvent OnChange;
 #endif
   // Appearance settings kept as state.

@@ -27,16 +27,21 @@ class TListItem : public TPersistent {
   // Leaves its owner.
   ~TListItem() override;
 
+  // The list the item belongs to (nullptr: none) and that list's view.
   TListItems* Owner() const { return FOwner; }
   TCustomListView* ListView() const;
   // The position in the owner; -1 without an owner.
   int Index() const;
+  // The text shown for the item (its first column in report style).
   const std::string& Caption() const { return FCaption; }
   void SetCaption(const std::string& AValue) { FCaption = AValue; }
+  // The texts of the further report columns; setting copies the lines given.
   TStrings* SubItems() const { return FSubItems.get(); }
   void SetSubItems(TStrings* AValue) { FSubItems->Assign(AValue); }
+  // The image shown beside the caption; -1: none.
   int ImageIndex() const { return FImageIndex; }
   void SetImageIndex(int AValue) { FImageIndex = AValue; }
+  // A pointer the application keeps with the item; form files do not store it.
   void* Data() const { return FData; }
   void SetData(void* AValue) { FData = AValue; }
 
@@ -45,6 +50,7 @@ class TListItem : public TPersistent {
   // NOTE: selecting an item of a view without MultiSelect deselects the others, and only one
   // item of a view is focused at a time.
   void SetState(int AIndex, bool AValue);
+  // The state flags by name: cut, drop target, focused, selected.
   bool Cut() const { return GetState(lsCut); }
   void SetCut(bool AValue) { SetState(lsCut, AValue); }
   bool DropTarget() const { return GetState(lsDropHilited); }
@@ -77,7 +83,9 @@ class TListItems : public TPersistent {
   explicit TListItems(TCustomListView* AOwner);
   ~TListItems() override;
 
+  // The view the items belong to, or nullptr.
   TCustomListView* Owner() const { return FOwner; }
+  // How many items there are.
   int Count() const { return static_cast<int>(FItems.size()); }
   // The item at AIndex; EListError "List index out of bounds (n)" outside 0..Count - 1.
   TListItem* Item(int AIndex) const;
@@ -85,12 +93,16 @@ class TListItems : public TPersistent {
   TListItem* Add();
   // A new item at AIndex (0 to Count).
   TListItem* Insert(int AIndex);
+  // Destroys the item at AIndex; EListError outside 0..Count - 1.
   void Delete(int AIndex);
+  // Destroys every item.
   void Clear();
+  // The position of AItem, or -1 when it is not in this list.
   int IndexOf(const TListItem* AItem) const;
   // Replaces the items by copies of another list's.
   void Assign(TPersistent* ASource) override;
   TPersistent* GetOwner() override;
+  // Bracket a batch of changes; only counted, as there is nothing to repaint.
   void BeginUpdate() { ++FUpdateCount; }
   void EndUpdate() { if (FUpdateCount > 0) --FUpdateCount; }
 
@@ -117,10 +129,13 @@ ZOR_DECLARE_ENUM(TViewStyle);
 class TListColumn : public TCollectionItem {
   ZOR_CLASS(TListColumn)
   explicit TListColumn(TCollection* ACollection);
+  // How the texts sit in the column; each setter tells the collection of the change.
   TAlignment Alignment() const { return FAlignment; }
   void SetAlignment(TAlignment AValue);
+  // The column's heading.
   const std::string& Caption() const { return FCaption; }
   void SetCaption(const std::string& AValue);
+  // The width in pixels.
   int Width() const { return FWidth; }
   void SetWidth(int AValue);
   void Assign(TPersistent* ASource) override;
@@ -136,8 +151,11 @@ private:
 class TListColumns : public TCollection {
   ZOR_CLASS(TListColumns)
   explicit TListColumns(TCustomListView* AOwner);
+  // The view the columns belong to, or nullptr.
   TCustomListView* Owner() const { return FOwner; }
+  // A new column at the end.
   TListColumn* Add() { return static_cast<TListColumn*>(TCollection::Add()); }
+  // The column at AIndex.
   TListColumn* Items(int AIndex) const { return static_cast<TListColumn*>(TCollection::Items(AIndex)); }
   TPersistent* GetOwner() override;
 
@@ -151,23 +169,30 @@ class TCustomListView : public TWinControl {
   explicit TCustomListView(TComponent* AOwner);
   ~TCustomListView() override;
 
+  // The items; setting copies those of another list.
   TListItems* Items() const { return FItems.get(); }
   void SetItems(TListItems* AValue) { FItems->Assign(AValue); }
+  // The report columns; setting copies those of another collection.
   TListColumns* Columns() const { return FColumns.get(); }
   void SetColumns(TListColumns* AValue) { FColumns->Assign(AValue); }
 
   // A read-only view lets the user select but not edit captions.
   bool ReadOnly() const { return FReadOnly; }
   void SetReadOnly(bool AValue) { FReadOnly = AValue; }
+  // Whether several items may be selected at once.
   bool MultiSelect() const { return FMultiSelect; }
   // Turning it off keeps the first selected item selected and deselects the rest.
   void SetMultiSelect(bool AValue);
+  // How the items are shown: icons, small icons, a list or a report (kept as a setting).
   TViewStyle ViewStyle() const { return FViewStyle; }
   void SetViewStyle(TViewStyle AValue) { FViewStyle = AValue; }
+  // Whether the selection is hidden while the view lacks the focus (kept as a setting).
   bool HideSelection() const { return FHideSelection; }
   void SetHideSelection(bool AValue) { FHideSelection = AValue; }
+  // Whether the report's column headings act as buttons (kept as a setting).
   bool ColumnClick() const { return FColumnClick; }
   void SetColumnClick(bool AValue) { FColumnClick = AValue; }
+  // The frame (bsNone or bsSingle).
   TBorderStyle BorderStyle() const { return FBorderStyle; }
   void SetBorderStyle(TBorderStyle AValue) { FBorderStyle = AValue; }
 
@@ -175,9 +200,11 @@ class TCustomListView : public TWinControl {
   TListItem* Selected() const;
   // Makes AItem the only selected item (nullptr: none is).
   void SetSelected(TListItem* AItem);
+  // How many items are selected.
   int SelCount() const;
   // The focused item, or nullptr.
   TListItem* ItemFocused() const;
+  // Makes AItem the only focused item (nullptr: none is).
   void SetItemFocused(TListItem* AItem);
 
 private:
@@ -205,19 +232,27 @@ class TTreeNode : public TPersistent {
   // Destroys the children, then leaves the parent (or the roots of its owner).
   ~TTreeNode() override;
 
+  // The nodes it belongs to, and their view (nullptr outside a view).
   TTreeNodes* Owner() const { return FOwner; }
   TCustomTreeView* TreeView() const;
+  // The parent node; nullptr for a root.
   TTreeNode* Parent() const { return FParent; }
+  // The text shown for the node.
   const std::string& Text() const { return FText; }
   void SetText(const std::string& AValue) { FText = AValue; }
+  // A pointer the application keeps with the node; form files do not store it.
   void* Data() const { return FData; }
   void SetData(void* AValue) { FData = AValue; }
+  // The image shown beside the text; -1: none.
   int ImageIndex() const { return FImageIndex; }
   void SetImageIndex(int AValue) { FImageIndex = AValue; }
+  // The image shown while the node is selected; -1: none.
   int SelectedIndex() const { return FSelectedIndex; }
   void SetSelectedIndex(int AValue) { FSelectedIndex = AValue; }
+  // The state image shown before the node's image; -1: none.
   int StateIndex() const { return FStateIndex; }
   void SetStateIndex(int AValue) { FStateIndex = AValue; }
+  // Whether the children are shown (kept as state).
   bool Expanded() const { return FExpanded; }
   void SetExpanded(bool AValue) { FExpanded = AValue; }
   // NOTE: one node of a tree is selected at a time: selecting this one deselects the other.
@@ -229,6 +264,7 @@ class TTreeNode : public TPersistent {
   bool HasChildren() const { return !FChildren.empty(); }
   // The child at AIndex; EListError "List index out of bounds (n)" outside 0..Count - 1.
   TTreeNode* Item(int AIndex) const;
+  // The position of AChild among the direct children, or -1.
   int IndexOf(const TTreeNode* AChild) const;
   // The position among its siblings.
   int Index() const;
@@ -237,8 +273,10 @@ class TTreeNode : public TPersistent {
   // 0 for a root node.
   int Level() const;
 
+  // The first and the last direct child, or nullptr.
   TTreeNode* GetFirstChild() const;
   TTreeNode* GetLastChild() const;
+  // The sibling after (before) this node, or nullptr.
   TTreeNode* GetNextSibling() const;
   TTreeNode* GetPrevSibling() const;
   // The next (previous) node depth-first, parent before children; nullptr at the end.
@@ -252,6 +290,7 @@ class TTreeNode : public TPersistent {
   void Assign(TPersistent* ASource) override;
   // Destroys the node and its children.
   void Delete() { delete this; }
+  // Destroys the children and keeps the node.
   void DeleteChildren();
 
 private:
@@ -276,14 +315,18 @@ class TTreeNodes : public TPersistent {
   explicit TTreeNodes(TCustomTreeView* AOwner);
   ~TTreeNodes() override;
 
+  // The view the nodes belong to, or nullptr.
   TCustomTreeView* Owner() const { return FOwner; }
   // Every node of the tree, not only the roots.
   int Count() const { return FCount; }
   // The node at AIndex counted depth-first, parent before children, children in order;
   // EListError "List index out of bounds (n)" outside 0..Count - 1.
   TTreeNode* GetNodeFromIndex(int AIndex) const;
+  // The same as GetNodeFromIndex.
   TTreeNode* Item(int AIndex) const { return GetNodeFromIndex(AIndex); }
+  // The first root, or nullptr for an empty tree.
   TTreeNode* GetFirstNode() const;
+  // How many root nodes there are.
   int RootCount() const { return static_cast<int>(FRoots.size()); }
 
   // A new node after the last sibling of ASibling (nullptr: a new last root).
@@ -295,11 +338,14 @@ class TTreeNodes : public TPersistent {
   TTreeNode* AddChildFirst(TTreeNode* AParent, const std::string& S);
   // A new node just before ASibling (nullptr: a new last root).
   TTreeNode* Insert(TTreeNode* ASibling, const std::string& S);
+  // Destroys ANode and its children; nullptr or a node of another tree is ignored.
   void Delete(TTreeNode* ANode);
+  // Destroys every node.
   void Clear();
   // Replaces the nodes by copies of another tree's (selection not copied).
   void Assign(TPersistent* ASource) override;
   TPersistent* GetOwner() override;
+  // Bracket a batch of changes; only counted, as there is nothing to repaint.
   void BeginUpdate() { ++FUpdateCount; }
   void EndUpdate() { if (FUpdateCount > 0) --FUpdateCount; }
 
@@ -337,6 +383,7 @@ class TCustomTreeView : public TWinControl {
   explicit TCustomTreeView(TComponent* AOwner);
   ~TCustomTreeView() override;
 
+  // The nodes; setting copies those of another tree.
   TTreeNodes* Items() const { return FItems.get(); }
   void SetItems(TTreeNodes* AValue) { FItems->Assign(AValue); }
   // A read-only tree lets the user select but not edit node texts.
@@ -346,18 +393,25 @@ class TCustomTreeView : public TWinControl {
   TTreeNode* Selected() const { return FItems->Selected(); }
   void SetSelected(TTreeNode* ANode) { FItems->SetSelected(ANode); }
 
+  // Whether selecting a node expands it (kept as a setting).
   bool AutoExpand() const { return FAutoExpand; }
   void SetAutoExpand(bool AValue) { FAutoExpand = AValue; }
+  // Whether the selection is hidden while the tree lacks the focus (kept as a setting).
   bool HideSelection() const { return FHideSelection; }
   void SetHideSelection(bool AValue) { FHideSelection = AValue; }
+  // The indent of each level, in pixels (kept as a setting).
   int Indent() const { return FIndent; }
   void SetIndent(int AValue) { FIndent = AValue; }
+  // Whether nodes with children show an expand button (kept as a setting).
   bool ShowButtons() const { return FShowButtons; }
   void SetShowButtons(bool AValue) { FShowButtons = AValue; }
+  // Whether lines join the nodes (kept as a setting).
   bool ShowLines() const { return FShowLines; }
   void SetShowLines(bool AValue) { FShowLines = AValue; }
+  // Whether the root nodes too get lines and buttons (kept as a setting).
   bool ShowRoot() const { return FShowRoot; }
   void SetShowRoot(bool AValue) { FShowRoot = AValue; }
+  // The frame (bsNone or bsSingle).
   TBorderStyle BorderStyle() const { return FBorderStyle; }
   void SetBorderStyle(TBorderStyle AValue) { FBorderStyle = AValue; }
 

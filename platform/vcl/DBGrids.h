@@ -18,13 +18,18 @@ ZOR_DECLARE_ENUM(TColumnButtonStyle);
 class TColumnTitle : public TPersistent {
   ZOR_CLASS(TColumnTitle)
   explicit TColumnTitle(TColumn* AColumn);
+  // The column this title heads.
   TColumn* Column() const { return FColumn; }
+  // How the caption sits in the heading; every change below is a change of the column.
   TAlignment Alignment() const { return FAlignment; }
   void SetAlignment(TAlignment AValue);
+  // The heading's text.
   const std::string& Caption() const { return FCaption; }
   void SetCaption(const std::string& AValue);
+  // The heading's background colour.
   TColor Color() const { return FColor; }
   void SetColor(TColor AValue);
+  // The heading's font; setting copies the one given, and a change of it counts too.
   TFont* Font() const { return FFont.get(); }
   void SetFont(TFont* AValue) { FFont->Assign(AValue); }
   void Assign(TPersistent* ASource) override;
@@ -47,22 +52,31 @@ class TColumn : public TCollectionItem {
   // The grid whose columns hold this one, or nullptr.
   TCustomDBGrid* Grid() const;
 
+  // How the field's text sits in the cells; every change below lays the grid out anew.
   TAlignment Alignment() const { return FAlignment; }
   void SetAlignment(TAlignment AValue);
+  // How the cells offer a button (kept as a setting).
   TColumnButtonStyle ButtonStyle() const { return FButtonStyle; }
   void SetButtonStyle(TColumnButtonStyle AValue);
+  // The background colour of the column's cells.
   TColor Color() const { return FColor; }
   void SetColor(TColor AValue);
+  // The name of the field the column shows.
   const std::string& FieldName() const { return FFieldName; }
   void SetFieldName(const std::string& AValue);
+  // The font of the column's cells; setting copies the one given, and a change of it counts too.
   TFont* Font() const { return FFont.get(); }
   void SetFont(TFont* AValue) { FFont->Assign(AValue); }
+  // Whether the column's cells refuse editing (kept as a setting).
   bool ReadOnly() const { return FReadOnly; }
   void SetReadOnly(bool AValue);
+  // The heading; setting copies the one given.
   TColumnTitle* Title() const { return FTitle.get(); }
   void SetTitle(TColumnTitle* AValue) { FTitle->Assign(AValue); }
+  // The width in pixels; the grid's column takes it over.
   int Width() const { return FWidth; }
   void SetWidth(int AValue);
+  // Whether the column is shown (kept as a setting: the grid keeps a column for it).
   bool Visible() const { return FVisible; }
   void SetVisible(bool AValue);
 
@@ -88,8 +102,11 @@ class TDBGridColumns : public TCollection {
   ZOR_CLASS(TDBGridColumns)
   // AGrid may be nullptr (columns outside a grid).
   explicit TDBGridColumns(TCustomDBGrid* AGrid);
+  // The grid the columns belong to, or nullptr.
   TCustomDBGrid* Grid() const { return FGrid; }
+  // A new column at the end; the grid is told once the column is complete.
   TColumn* Add() { return static_cast<TColumn*>(TCollection::Add()); }
+  // The column at AIndex.
   TColumn* Items(int AIndex) const { return static_cast<TColumn*>(TCollection::Items(AIndex)); }
   TPersistent* GetOwner() override;
 
@@ -137,15 +154,19 @@ class TCustomDBGrid : public TCustomGrid {
   explicit TCustomDBGrid(TComponent* AOwner);
   ~TCustomDBGrid() override;
 
+  // The column layout; setting copies another collection's columns.
   TDBGridColumns* Columns() const { return FColumns.get(); }
   void SetColumns(TDBGridColumns* AValue) { FColumns->Assign(AValue); }
+  // Where the records come from; a data source that is destroyed is forgotten.
   TDataSource* DataSource() const { return FDataSource; }
   void SetDataSource(TDataSource* AValue);
   // The grid's own options (they hide the plain grid's).
   TDBGridOptions Options() const { return FDBOptions; }
   void SetOptions(TDBGridOptions AValue);
+  // Whether the user may not edit the records (kept as a setting).
   bool ReadOnly() const { return FReadOnly; }
   void SetReadOnly(bool AValue) { FReadOnly = AValue; }
+  // The font of the headings' row; setting copies the one given.
   TFont* TitleFont() const { return FTitleFont.get(); }
   void SetTitleFont(TFont* AValue) { FTitleFont->Assign(AValue); }
 

@@ -42,11 +42,13 @@ class TControlScrollBar : public TPersistent {
   ZOR_CLASS(TControlScrollBar)
   TControlScrollBar(TScrollingWinControl* AControl, TScrollBarKind AKind);
 
+  // Which of the control's two bars this is, and the control it scrolls.
   TScrollBarKind Kind() const { return FKind; }
   TScrollingWinControl* Control() const { return FControl; }
   // The scroll distance of one click on an arrow.
   int Increment() const { return FIncrement; }
   void SetIncrement(int AValue) { FIncrement = AValue; }
+  // How far the content is scrolled.
   int Position() const { return FPosition; }
   // NOTE: kept within 0..ScrollMax(): a bar whose Range is 0 (or no larger than the control's
   // client size) keeps Position 0. While the control is being read from a form file the
@@ -56,6 +58,7 @@ class TControlScrollBar : public TPersistent {
   int Range() const { return FRange; }
   // Position follows a smaller range.
   void SetRange(int AValue);
+  // Whether the bar may show at all (see IsScrollBarVisible).
   bool Visible() const { return FVisible; }
   void SetVisible(bool AValue) { FVisible = AValue; }
   // The largest position: Range less the client size across this bar, at least 0.
@@ -82,8 +85,10 @@ class TScrollingWinControl : public TWinControl {
   explicit TScrollingWinControl(TComponent* AOwner);
   ~TScrollingWinControl() override;
 
+  // The horizontal scroll bar; setting copies another bar's settings.
   TControlScrollBar* HorzScrollBar() const { return FHorzScrollBar; }
   void SetHorzScrollBar(TControlScrollBar* AValue) { FHorzScrollBar->Assign(AValue); }
+  // The vertical scroll bar; setting copies another bar's settings.
   TControlScrollBar* VertScrollBar() const { return FVertScrollBar; }
   void SetVertScrollBar(TControlScrollBar* AValue) { FVertScrollBar->Assign(AValue); }
   // Whether the ranges follow the child controls (kept as a setting; nothing is laid out).
@@ -104,6 +109,7 @@ private:
 class TScrollBox : public TScrollingWinControl {
   ZOR_CLASS(TScrollBox)
   explicit TScrollBox(TComponent* AOwner);
+  // The frame: bsSingle takes 4 pixels off each client dimension, bsNone nothing.
   TBorderStyle BorderStyle() const { return FBorderStyle; }
   void SetBorderStyle(TBorderStyle AValue) { FBorderStyle = AValue; }
   int ClientWidth() const override;
@@ -256,6 +262,7 @@ class TScreen : public TComponent {
   ZOR_CLASS(TScreen)
   explicit TScreen(TComponent* AOwner);
   ~TScreen() override;
+  // How many forms exist.
   int FormCount() const { return static_cast<int>(FForms.size()); }
   // The form at AIndex in front-to-back order; EListError outside 0..FormCount - 1.
   TCustomForm* Forms(int AIndex) const;

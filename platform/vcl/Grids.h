@@ -29,21 +29,27 @@ class TCustomGrid : public TCustomControl {
   ZOR_CLASS(TCustomGrid)
   explicit TCustomGrid(TComponent* AOwner);
 
+  // The number of columns, fixed ones included.
   int ColCount() const { return static_cast<int>(FColWidths.size()); }
   // At least 1; the widths of the columns that remain are kept, new columns get the default.
   // NOTE: a count not above FixedCols lowers FixedCols to the count minus one.
   void SetColCount(int AValue);
+  // The number of rows, fixed ones included; set as ColCount is.
   int RowCount() const { return static_cast<int>(FRowHeights.size()); }
   void SetRowCount(int AValue);
+  // The leading columns that do not scroll.
   int FixedCols() const { return FFixedCols; }
   // 0 to ColCount - 1; EInvalidGridOperation otherwise.
   void SetFixedCols(int AValue);
+  // The leading rows that do not scroll; set as FixedCols is.
   int FixedRows() const { return FFixedRows; }
   void SetFixedRows(int AValue);
 
+  // The width new columns get.
   int DefaultColWidth() const { return FDefaultColWidth; }
   // NOTE: resets every column to the new default, customised ones included.
   void SetDefaultColWidth(int AValue);
+  // The height new rows get.
   int DefaultRowHeight() const { return FDefaultRowHeight; }
   // Resets every row to the new default.
   void SetDefaultRowHeight(int AValue);
@@ -65,16 +71,22 @@ class TCustomGrid : public TCustomControl {
   int Row() const { return FRow; }
   void SetRow(int AValue);
 
+  // The grid's TGridOption flags (kept as settings).
   TGridOptions Options() const { return FOptions; }
   void SetOptions(TGridOptions AValue) { FOptions = AValue; }
+  // The width of the lines between cells, in pixels.
   int GridLineWidth() const { return FGridLineWidth; }
   void SetGridLineWidth(int AValue) { FGridLineWidth = AValue; }
+  // The colour of the fixed cells.
   TColor FixedColor() const { return FFixedColor; }
   void SetFixedColor(TColor AValue) { FFixedColor = AValue; }
+  // Whether the grid paints its cells' default look itself (kept as a setting).
   bool DefaultDrawing() const { return FDefaultDrawing; }
   void SetDefaultDrawing(bool AValue) { FDefaultDrawing = AValue; }
+  // The frame (bsNone or bsSingle).
   TBorderStyle BorderStyle() const { return FBorderStyle; }
   void SetBorderStyle(TBorderStyle AValue) { FBorderStyle = AValue; }
+  // Which scroll bars the grid shows (kept as a setting).
   TScrollStyle ScrollBars() const { return FScrollBars; }
   void SetScrollBars(TScrollStyle AValue) { FScrollBars = AValue; }
 
