@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds and runs every test of both generations, plainly and under the sanitizers, then the
-# whole suite again as Windows programs under Wine (scripts/test-windows.sh).
+# Builds and runs every test of both generations, plainly and under the sanitizers, the fuzz
+# targets for a bounded time (clang), then the whole suite again as Windows programs under
+# Wine (scripts/test-windows.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
@@ -11,4 +12,8 @@ for preset in gen4 gen3 gen4-san gen3-san; do
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
 done
+echo "=== fuzz"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$jobs"
+ctest --preset fuzz -j "$jobs"
 ./scripts/test-windows.sh

@@ -57,7 +57,9 @@ enum TRegValueType : uint32_t {
 // they were first written; "" names a key's default value.
 //
 // Outside Windows the current user's hive is an SQLite database file: $ZOR_REGISTRY, else
-// <configuration folder>/zor/registry.db. The other root keys hold nothing there.
+// <configuration folder>/zor/registry.db. The other root keys hold nothing there. On Windows
+// a set ZOR_REGISTRY names a key under HKEY_CURRENT_USER that stands in for the whole hive
+// while any TRegistry is alive (so that tests and their tools share a private one).
 class TRegistry : public TObject {
   ZOR_CLASS(TRegistry)
   // RootKey is HKEY_CURRENT_USER; no key is open.
