@@ -10,19 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
-packages=(g++-mingw-w64-x86-64 wine wine64 googletest cmake make)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  echo "test-windows: installing ${missing[*]}"
-  $sudo apt-get update -qq
-  # NOTE: no recommends: they pull in fonts, Mono and Gecko that no test needs.
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+"$root/scripts/apt-ensure.sh" g++-mingw-w64-x86-64 wine wine64 googletest cmake make
 
 export ZOR_WINEPREFIX=$root/build/wineprefix
 export WINEPREFIX=$ZOR_WINEPREFIX WINEDEBUG=-all WINEARCH=win64 WINEDLLOVERRIDES=mscoree,mshtml=
