@@ -19,7 +19,19 @@ void Fill(TStrings* Strings, const std::vector<std::string>& Items) {
   Strings->EndUpdate();
 }
 
-bool HasLineBreak(std::string_view S) { return S.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos; }
+bool HasLineBreak(std::string_view S) {
+  for (const char C : S)
+    if (C == '\r' || C == '\n' || C == '\0') return true;
+  return false;
+}
+
+// S without the blanks around it, as Trim gives it, without a copy.
+std::string_view TrimmedView(std::string_view S) {
+  const auto Blank = [](char C) { return static_cast<unsigned char>(C) <= ' '; };
+  while (!S.empty() && Blank(S.back())) S.remove_suffix(1);
+  while (!S.empty() && Blank(S.front())) S.remove_prefix(1);
+  return S;
+}
 
 // NOTE: the profile calls write names and values as they come, so a line break, a ']' in a
 // section or a '=' in a name would make other lines of the file: such arguments are refused,
@@ -32,8 +44,8 @@ void CheckSection(const std::string& FileName, const std::string& Section) {
 
 void CheckName(const std::string& FileName, const std::string& Section, const std::string& Ident) {
   CheckSection(FileName, Section);
-  const std::string N = Trim(Ident);
-  if (!N.empty() && N.front() != '[' && N.front() != ';' && N.find('=') == std::string::npos && !HasLineBreak(Ident))
+  const std::string_view N = TrimmedView(Ident);
+  if (!N.empty() && N.front() != '[' && N.front() != ';' && N.find('=') == std::string_view::npos && !HasLineBreak(Ident))
     return;
   throw EIniFileException("Cannot write value '" + Ident + "' in section [" + Trim(Section) + "] of " + FileName +
                           ": a name must not be empty, start with '[' or ';', or hold '=', a line break or NUL");

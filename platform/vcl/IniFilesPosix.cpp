@@ -24,6 +24,7 @@
 //   replaces it.
 // - Each write (or each update block) is one atomic replacement of the file made under a lock,
 //   over the file as it is at that moment, so writes of other processes are kept.
+#include <algorithm>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -33,7 +34,36 @@
 
 namespace {
 
-std::string KeyOf(std::string_view S) { return LowerCase(Trim(S)); }
+// S without the blanks around it, as Trim gives it, without a copy.
+std::string_view TrimmedView(std::string_view S) {
+  const auto Blank = [](char C) { return static_cast<unsigned char>(C) <= ' '; };
+  while (!S.empty() && Blank(S.back())) S.remove_suffix(1);
+  while (!S.empty() && Blank(S.front())) S.remove_prefix(1);
+  return S;
+}
+
+// The key of a section or a name: trimmed and in lower case, as LowerCase(Trim(S)) gives it.
+void KeyInto(std::string_view S, std::string& Key) {
+  S = TrimmedView(S);
+  Key.resize(S.size());
+  for (size_t I = 0; I < S.size(); ++I) {
+    const char C = S[I];
+    Key[I] = C >= 'A' && C <= 'Z' ? static_cast<char>(C - 'A' + 'a') : C;
+  }
+}
+
+std::string KeyOf(std::string_view S) {
+  std::string Key;
+  KeyInto(S, Key);
+  return Key;
+}
+
+// True when S would not stay on one line of the file (NUL counts as a line break).
+bool BreaksLine(std::string_view S) {
+  for (const char C : S)
+    if (C == '\r' || C == '\n' || C == '\0') return true;
+  return false;
+}
 
 // What a read gives for a stored value: trimmed, and without enclosing matching quotes.
 std::string Unquote(std::string_view Raw) {
@@ -108,6 +138,9 @@ public:
   bool Changed() const { return FChanged; }
   // The whole text, every line ended by CRLF.
   std::string Text() const;
+  // Makes the index what Parse(FileName, Data) would build, Data being Text() after the
+  // changes: the model of the file once the changes are written.
+  void Settle(const std::string& FileName, std::string_view Data);
 
 private:
   void AddLine(std::string_view Text);
@@ -122,6 +155,12 @@ private:
   std::unordered_map<std::string, std::vector<size_t>> FSections;  // section key -> its blocks
   size_t FSize = 0;
   bool FChanged = false;
+  bool FDeadLines = false;   // a change removed lines of a block
+  bool FDeadBlocks = false;  // a change removed blocks
+  bool FReparse = false;     // a change made a line a fresh parse might read otherwise
+  std::string FKey;          // scratch for keys
+  std::string FLastSection;  // the section of the last Set, as the call spelt it,
+  size_t FLastBlock = std::string::npos;  // and the index of its block (npos: none)
 };
 
 void TIniText::Parse(const std::string& FileName, std::string_view Data) {
@@ -141,39 +180,44 @@ void TIniText::Parse(const std::string& FileName, std::string_view Data) {
   }
   FBlocks.emplace_back();
   FSections[""].push_back(0);
-  while (!Data.empty()) {
-    const size_t End = Data.find_first_of("\r\n");
-    AddLine(Data.substr(0, End));
-    if (End == std::string_view::npos) break;
-    Data.remove_prefix(End + (Data.substr(End, 2) == "\r\n" ? 2 : 1));
+  const char* P = Data.data();
+  const char* const End = P + Data.size();
+  while (P != End) {
+    const char* E = P;
+    while (E != End && *E != '\r' && *E != '\n') ++E;
+    AddLine(std::string_view(P, static_cast<size_t>(E - P)));
+    if (E == End) break;
+    P = E + (*E == '\r' && E + 1 != End && E[1] == '\n' ? 2 : 1);
   }
 }
 
 void TIniText::AddLine(std::string_view Text) {
-  TLine L;
-  L.Text = Text;
-  const std::string T = Trim(Text);
-  const size_t Close = T.find(']');
-  if (!T.empty() && T.front() == '[' && Close != std::string::npos) {
-    L.Kind = lkHeader;
-    TBlock B;
-    B.Name = Trim(std::string_view(T).substr(1, Close - 1));
-    FSections[LowerCase(B.Name)].push_back(FBlocks.size());
-    B.Lines.push_back(std::move(L));
-    B.Tail = 1;
-    FBlocks.push_back(std::move(B));
-    return;
+  const std::string_view T = TrimmedView(Text);
+  if (!T.empty() && T.front() == '[') {
+    if (const size_t Close = T.find(']'); Close != std::string_view::npos) {
+      const std::string_view Name = TrimmedView(T.substr(1, Close - 1));
+      KeyInto(Name, FKey);
+      FSections[FKey].push_back(FBlocks.size());
+      TBlock& B = FBlocks.emplace_back();
+      B.Name = Name;
+      TLine& L = B.Lines.emplace_back();
+      L.Text = Text;
+      L.Kind = lkHeader;
+      B.Tail = 1;
+      return;
+    }
   }
   TBlock& B = FBlocks.back();
-  if (!T.empty()) {
-    const size_t Eq = T.find('=');
-    L.Kind = lkEntry;
-    L.Name = Trim(std::string_view(T).substr(0, Eq));
-    if (Eq != std::string::npos) L.SetValue(Trim(std::string_view(T).substr(Eq + 1)));
-    B.Entries[LowerCase(L.Name)].push_back(B.Lines.size());
-    B.Tail = B.Lines.size() + 1;
-  }
-  B.Lines.push_back(std::move(L));
+  TLine& L = B.Lines.emplace_back();
+  L.Text = Text;
+  if (T.empty()) return;
+  const size_t Eq = T.find('=');
+  L.Kind = lkEntry;
+  L.Name = TrimmedView(T.substr(0, Eq));
+  if (Eq != std::string_view::npos) L.SetValue(std::string(TrimmedView(T.substr(Eq + 1))));
+  KeyInto(L.Name, FKey);
+  B.Entries[FKey].push_back(B.Lines.size() - 1);
+  B.Tail = B.Lines.size();
 }
 
 const TBlock* TIniText::First(const std::string& SectionKey) const {
@@ -216,26 +260,40 @@ void TIniText::Apply(const TIniOp& Op) {
 }
 
 void TIniText::Set(const TIniOp& Op) {
-  TBlock* B = First(KeyOf(Op.Section));
-  if (!B) {
-    // The section "" always has its block, so a new block always gets a header.
-    const std::string Name = Trim(Op.Section);
-    FSections[LowerCase(Name)].push_back(FBlocks.size());
-    B = &FBlocks.emplace_back();
-    B->Name = Name;
-    B->Lines.push_back(TLine{"[" + Name + "]", lkHeader, false, {}, {}, false});
-    B->Tail = 1;
+  // NOTE: writes come in runs on one section: its block is looked up once per run.
+  if (FLastBlock == std::string::npos || Op.Section != FLastSection) {
+    KeyInto(Op.Section, FKey);
+    auto It = FSections.find(FKey);
+    if (It != FSections.end() && !It->second.empty()) {
+      FLastBlock = It->second.front();
+    } else {
+      // The section "" always has its block, so a new block always gets a header.
+      const std::string Name = Trim(Op.Section);
+      FReparse = FReparse || Name.find(']') != std::string::npos || BreaksLine(Name);
+      FSections[FKey].push_back(FBlocks.size());
+      TBlock& N = FBlocks.emplace_back();
+      N.Name = Name;
+      N.Lines.push_back(TLine{"[" + Name + "]", lkHeader, false, {}, {}, false});
+      N.Tail = 1;
+      FLastBlock = FBlocks.size() - 1;
+    }
+    FLastSection = Op.Section;
   }
-  std::vector<size_t>& Entries = B->Entries[KeyOf(Op.Ident)];
+  TBlock* B = &FBlocks[FLastBlock];
+  KeyInto(Op.Ident, FKey);
+  std::vector<size_t>& Entries = B->Entries[FKey];
   if (!Entries.empty()) {
     TLine& L = B->Lines[Entries.front()];
     if (L.Value == Op.Value) return;
+    FReparse = FReparse || (!L.Name.empty() && L.Name.front() == '[') || BreaksLine(Op.Value);
     L.Text = L.Name + "=" + Op.Value;
     L.SetValue(Trim(Op.Value));
     FChanged = true;
     return;
   }
   TLine L{Trim(Op.Ident) + "=" + Op.Value, lkEntry, false, Trim(Op.Ident), {}, false};
+  FReparse = FReparse || L.Name.empty() || L.Name.front() == '[' || L.Name.find('=') != std::string::npos ||
+             BreaksLine(L.Name) || BreaksLine(Op.Value);
   L.SetValue(Trim(Op.Value));
   B->Lines.insert(B->Lines.begin() + static_cast<std::ptrdiff_t>(B->Tail), std::move(L));
   Entries.push_back(B->Tail++);
@@ -250,9 +308,11 @@ void TIniText::Delete(const TIniOp& Op) {
   B->Lines[It->second.front()].Dead = true;
   It->second.erase(It->second.begin());
   FChanged = true;
+  FDeadLines = true;
 }
 
 void TIniText::Erase(const TIniOp& Op) {
+  FLastBlock = std::string::npos;
   const std::string Key = KeyOf(Op.Section);
   TBlock* B = First(Key);
   if (!B) return;
@@ -261,6 +321,7 @@ void TIniText::Erase(const TIniOp& Op) {
     std::vector<size_t>& Copies = FSections[Key];
     Copies.erase(Copies.begin());
     FChanged = true;
+    FDeadBlocks = true;
     return;
   }
   // NOTE: the lines above the first header go, but their block stays the first section "":
@@ -269,6 +330,7 @@ void TIniText::Erase(const TIniOp& Op) {
     FChanged = FChanged || !L.Dead;
     L.Dead = true;
   }
+  FDeadLines = FDeadLines || !B->Lines.empty();
   B->Entries.clear();
   B->Tail = B->Lines.size();
 }
@@ -285,6 +347,42 @@ std::string TIniText::Text() const {
     }
   }
   return Out;
+}
+
+void TIniText::Settle(const std::string& FileName, std::string_view Data) {
+  constexpr std::string_view Bom = "\xEF\xBB\xBF";
+  // NOTE: a first line starting with the bytes of a byte order mark is read as the mark, and a
+  // line a change made unusual may be read otherwise: such text is parsed again.
+  if (FReparse || (FBom.empty() && Data.substr(0, Bom.size()) == Bom)) {
+    Parse(FileName, Data);
+    return;
+  }
+  if (FDeadBlocks) {
+    std::erase_if(FBlocks, [](const TBlock& B) { return B.Dead; });
+    FSections.clear();
+    for (size_t I = 0; I < FBlocks.size(); ++I) {
+      KeyInto(FBlocks[I].Name, FKey);
+      FSections[FKey].push_back(I);
+    }
+  }
+  if (FDeadLines) {
+    for (TBlock& B : FBlocks) {
+      if (std::none_of(B.Lines.begin(), B.Lines.end(), [](const TLine& L) { return L.Dead; })) continue;
+      std::erase_if(B.Lines, [](const TLine& L) { return L.Dead; });
+      B.Entries.clear();
+      B.Tail = 0;
+      for (size_t I = 0; I < B.Lines.size(); ++I) {
+        const TLine& L = B.Lines[I];
+        if (L.Kind != lkBlank) B.Tail = I + 1;
+        if (L.Kind != lkEntry) continue;
+        KeyInto(L.Name, FKey);
+        B.Entries[FKey].push_back(I);
+      }
+    }
+  }
+  FSize = Data.size();
+  FChanged = FDeadLines = FDeadBlocks = false;
+  FLastBlock = std::string::npos;
 }
 
 // ---------------------------------------------------------------- the engine
@@ -306,7 +404,7 @@ public:
     // A store destroyed inside an update block still writes what it held.
     if (FHeld.empty()) return;
     try {
-      Commit(FHeld);
+      Commit(FHeld, FApplied);
     } catch (...) {
     }
   }
@@ -359,9 +457,8 @@ public:
     // not tried again, and the text they were applied to is no longer the file's.
     const std::vector<TIniOp> Held = std::move(FHeld);
     FHeld.clear();
-    FApplied = 0;
-    FLoaded = false;
-    Commit(Held);
+    const size_t Applied = std::exchange(FApplied, 0);
+    Commit(Held, Applied);
   }
 
   void BeginUpdate() override { ++FUpdateCount; }
@@ -407,6 +504,7 @@ private:
     FLoaded = false;
     FApplied = 0;
     FText.Parse(Path(), Data);
+    FData = std::move(Data);
     FStamp = Stamp;
     FLoaded = true;
   }
@@ -416,30 +514,41 @@ private:
       FHeld.push_back(std::move(Op));
       return;
     }
-    Commit({std::move(Op)});
+    Commit({std::move(Op)}, 0);
   }
 
-  // One atomic replacement of the file: under the lock, over the file as it is now.
-  void Commit(const std::vector<TIniOp>& Ops) {
+  // One atomic replacement of the file: under the lock, over the file as it is now. Applied
+  // is how many of Ops the text of the store has applied already.
+  // NOTE: the file is read under the lock every time; only when it holds what the store last
+  // parsed is that model used again (with the rest of Ops applied) instead of a new parse.
+  // Equal text parses to the same model, so the result is the same either way, whatever the
+  // stamps say.
+  void Commit(const std::vector<TIniOp>& Ops, size_t Applied) {
     if (Ops.empty()) return;
+    // Until the commit is over, FText is no version of the file.
+    const bool Reusable = FLoaded;
+    FLoaded = false;
     Guarded([&] {
       const std::string& P = Path();
       ZorOS::TFileLock Lock(P);
       std::string Data;
       ZorOS::TFileStamp Stamp;
       ZorOS::ReadWholeFile(P, Data, Stamp);
-      TIniText Fresh;
-      Fresh.Parse(P, Data);
-      for (const TIniOp& Op : Ops) Fresh.Apply(Op);
-      if (Fresh.Changed()) {
-        const std::string Out = Fresh.Text();
-        if (Out != Data) {
+      if (!(Reusable && Data == FData)) {
+        FText.Parse(P, Data);
+        FData = std::move(Data);
+        Applied = 0;
+      }
+      for (size_t I = Applied; I < Ops.size(); ++I) FText.Apply(Ops[I]);
+      if (FText.Changed()) {
+        std::string Out = FText.Text();
+        if (Out != FData) {
           ZorOS::AtomicWriteFile(P, Out, 0644);
           Stamp = ZorOS::GetFileStamp(P);  // still under the lock: no other writer of ours came between
         }
-        Fresh.Parse(P, Out);
+        FText.Settle(P, Out);
+        FData = std::move(Out);
       }
-      FText = std::move(Fresh);
       FStamp = Stamp;
       FApplied = 0;
       FLoaded = true;
@@ -448,6 +557,7 @@ private:
 
   std::string FFileName, FPath;
   TIniText FText;
+  std::string FData;  // the text FText was parsed from
   ZorOS::TFileStamp FStamp;
   bool FLoaded = false;
   bool FFrozen = false;  // inside an update block, FText is the version the block reads
