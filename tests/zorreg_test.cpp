@@ -17,7 +17,7 @@ using TestEnv::ReadFile;
 using TestEnv::TRunResult;
 using TestEnv::WriteFile;
 
-const char* const NotFound = "ERROR: The system was unable to find the specified registry key or value.\n";
+const char* const NotFound = "zorreg: The system was unable to find the specified registry key or value.\n";
 
 std::string Repeat(const std::string& S, int N) {
   std::string R;
@@ -130,7 +130,9 @@ TEST_F(ZorregTest, ErrorsAndExitCodes) {
       {{"export", "HKCU\\Nope", (Dir / "x.reg").string()}, 1, NotFound},
       {{"import", (Dir / "missing.reg").string()}, 1, "zorreg: The file " + (Dir / "missing.reg").string() + " does not exist\n"},
       {{"delete", "HKCU", "/f"}, 1, "zorreg: The root key HKEY_CURRENT_USER cannot be deleted\n"},
-      {{}, 2, "zorreg: no command given\nType \"zorreg --help\" for usage.\n"},
+      {{}, 2, "zorreg: no command given\nTry 'zorreg --help'.\n"},
+      {{"query", "HKCU\\Software\\ZOR", "/x"}, 2, "zorreg: '/x' is not an option of query\nTry 'zorreg --help'.\n"},
+      {{"import", (Dir / "x.reg").string(), "/x"}, 2, "zorreg: '/x' is not an option of import..."},
       {{"list", "HKCU"}, 2, "zorreg: unknown command 'list'..."},
       {{"query", "HKLM\\Software"}, 2, "zorreg: KEY must begin with HKCU or HKEY_CURRENT_USER: HKLM\\Software..."},
       {{"query", "HKCU", "/v"}, 2, "zorreg: '/v' needs an argument..."},
@@ -210,6 +212,7 @@ TEST_F(ZorregTest, ImportTakesRegeditFilesWithDeletions) {
                         "[-HKEY_CURRENT_USER\\Software\\ZOR\\Old]\r\n\r\n"
                         "[HKEY_CURRENT_USER\\Software\\ZOR]\r\n"
                         "\"Gone\"=-\r\n"
+                        "; a comment is never continued \\\r\n"
                         "@=\"default\"\r\n"
                         "\"Exp\"=hex(2):25,00,48,00,4f,00,4d,00,45,00,25,00,00,00\r\n"
                         "\"Long\"=hex:00,01,02,\\\r\n"
@@ -241,6 +244,8 @@ TEST_F(ZorregTest, ImportTakesRegeditFilesWithDeletions) {
        ", line 3: missing closing quote"},
       {"Windows Registry Editor Version 5.00\r\n[HKEY_CURRENT_USER\\New]\r\n[HKEY_LOCAL_MACHINE\\X]\r\n",
        ", line 3: only keys of HKEY_CURRENT_USER can be imported: HKEY_LOCAL_MACHINE\\X"},
+      {"Windows Registry Editor Version 5.00\r\n[HKEY_CURRENT_USER\\New]\r\n\"A\"=\"1\"\r\n[-HKEY_CURRENT_USER\\]\r\n",
+       ", line 4: the root key cannot be deleted"},
   };
   for (const auto& B : Bad) {
     WriteFile(File, B.Body);
@@ -250,6 +255,69 @@ TEST_F(ZorregTest, ImportTakesRegeditFilesWithDeletions) {
     EXPECT_EQ(R.Err.substr(0, Expected.size()), Expected);
   }
   EXPECT_EQ(Run({"query", "HKCU\\New"}).Err, NotFound);  // a bad file imports nothing
+}
+
+// A .reg file of zorreg's own writing: 8-bit text, CRLF line ends.
+std::string RegFileOf(const std::string& Key, const std::string& Lines) {
+  return "Windows Registry Editor Version 5.00\r\n\r\n[" + Key + "]\r\n" + Lines + "\r\n";
+}
+
+TEST_F(ZorregTest, ExportAndImportKeepEveryTypeAndByte) {
+  const std::string Key = Top + "\\Types";
+  const fs::path First = Dir / "first.reg", Second = Dir / "second.reg";
+  WriteFile(First, RegFileOf(Key,
+                             "\"Latin1\"=\"\xFC ok\"\r\n"                                     // not UTF-8, no line break
+                             "\"Lines\"=hex(1):61,00,0d,00,0a,00,00,00,62,00,00,00\r\n"       // CR LF NUL inside
+                             "\"Exp\"=hex(2):25,00,41,00,25,00,fc,00,ac,20,00,00\r\n"         // %A% and two non-ASCII
+                             "\"ExpEmpty\"=hex(2):00,00\r\n"
+                             "\"Multi\"=hex(7):61,00,00,00,62,00,00,00,00,00\r\n"
+                             "\"None\"=hex(0):01,02\r\n"
+                             "\"Qword\"=hex(b):01,02,03,04,05,06,07,08\r\n"
+                             "\"Short\"=hex(4):01,02,03\r\n"
+                             "\"Odd\"=hex(4d2):ff\r\n"));
+  Ok({"import", First.string()});
+  const std::string Before = Ok({"query", Key});
+  Ok({"export", Key, First.string(), "/y"});
+  Ok({"delete", Key, "/f"});
+  Ok({"import", First.string()});
+  EXPECT_EQ(Ok({"query", Key}), Before);
+  Ok({"export", Key, Second.string()});
+  EXPECT_EQ(ReadFile(Second), ReadFile(First));  // the bytes after a NUL too
+}
+
+TEST_F(ZorregTest, ExportRefusesWhatAFileCannotHoldUnchanged) {
+  const std::string Key = "HKCU\\Software\\ZOR\\Bad";
+  const struct {
+    std::vector<std::string> Add;
+    std::string Err;
+  } Cases[] = {
+      {{"add", Key + "\\A\nB"},
+       "zorreg: The key name 'HKEY_CURRENT_USER\\Software\\ZOR\\Bad\\A\\nB' holds a line break and cannot be "
+       "written to a .reg file\n"},
+      {{"add", Key, "/v", "A\r", "/d", "x"},
+       "zorreg: The value name 'A\\r' holds a line break and cannot be written to a .reg file\n"},
+      {{"add", Key, "/v", "E", "/t", "REG_EXPAND_SZ", "/d", "%A%\xFC"},
+       "zorreg: The value 'E' of HKEY_CURRENT_USER\\Software\\ZOR\\Bad is REG_EXPAND_SZ text that is not valid "
+       "UTF-8; a .reg file cannot hold it unchanged\n"},
+      {{"add", Key, "/ve", "/d", "a\n\xFC"},
+       "zorreg: The value (Default) of HKEY_CURRENT_USER\\Software\\ZOR\\Bad is REG_SZ text that is not valid UTF-8 "
+       "and holds a line break or NUL; a .reg file cannot hold it unchanged\n"},
+  };
+  const fs::path File = Dir / "bad.reg";
+  for (const auto& C : Cases) {
+    Ok(C.Add);
+    const TRunResult R = Run({"export", "HKCU\\Software\\ZOR", File.string()});
+    EXPECT_EQ(R.Code, 1) << C.Err;
+    EXPECT_EQ(R.Err, C.Err);
+    EXPECT_FALSE(fs::exists(File)) << C.Err;
+    Ok({"delete", Key, "/f"});
+  }
+}
+
+TEST_F(ZorregTest, QueryEscapesControlCharacters) {
+  Ok({"add", "HKCU\\Software\\ZOR\\Ctl\x1b[2J", "/v", "Bell\a", "/d", "a\tb\x1b[31m\xC2\x9B" "c\r\n"});
+  EXPECT_EQ(Ok({"query", "HKCU\\Software\\ZOR", "/s"}),
+            "\n" + Top + "\n\n" + Top + "\\Ctl\\x1b[2J\n    Bell\\x07    REG_SZ    a\\tb\\x1b[31m\\u009bc\\r\\n\n");
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // RegFile: reading and writing .reg files.
 #include "tools/zorreg/RegFile.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <string_view>
 
 #include "platform/vcl/SysUtils.h"
 
@@ -13,6 +15,10 @@ const char* const Version5 = "Windows Registry Editor Version 5.00";
 const char* const Version4 = "REGEDIT4";
 
 constexpr uint32_t TypeString = 1, TypeExpandString = 2, TypeBinary = 3, TypeInteger = 4;
+
+bool IsBlankChar(char C) { return static_cast<unsigned char>(C) <= ' '; }
+
+bool IsHexDigit(char C) { return std::isxdigit(static_cast<unsigned char>(C)) != 0; }
 
 uint32_t HexDigit(char C) {
   if (C >= '0' && C <= '9') return static_cast<uint32_t>(C - '0');
@@ -56,28 +62,24 @@ std::string Utf16ToUtf8(const std::string& B) {
   return S;
 }
 
-// UTF-8 to UTF-16LE bytes; a byte that starts no valid sequence stands for itself (Latin-1).
-std::string Utf8ToUtf16(const std::string& S) {
-  std::string B;
+// UTF-8 to UTF-16LE bytes; false when S is not valid UTF-8.
+bool Utf8ToUtf16(const std::string& S, std::string& B) {
   const auto Put = [&B](uint32_t U) {
     B += static_cast<char>(U & 0xFF);
     B += static_cast<char>(U >> 8);
   };
   for (size_t I = 0; I < S.size();) {
     const auto C0 = static_cast<unsigned char>(S[I]);
-    const int Len = C0 >= 0xF0 && C0 < 0xF5 ? 4 : C0 >= 0xE0 ? 3 : C0 >= 0xC2 && C0 < 0xE0 ? 2 : 1;
+    const int Len = C0 < 0x80 ? 1 : C0 >= 0xF0 && C0 < 0xF5 ? 4 : C0 >= 0xE0 && C0 < 0xF0 ? 3 : C0 >= 0xC2 && C0 < 0xE0 ? 2 : 0;
+    if (Len == 0 || I + static_cast<size_t>(Len) > S.size()) return false;
     uint32_t C = Len == 1 ? C0 : C0 & (0x7F >> Len);
-    bool Ok = C0 < 0x80 || Len > 1;
-    for (int K = 1; Ok && K < Len; ++K) {
-      const auto Cont = I + K < S.size() ? static_cast<unsigned char>(S[I + K]) : 0;
-      Ok = (Cont & 0xC0) == 0x80;
+    for (int K = 1; K < Len; ++K) {
+      const auto Cont = static_cast<unsigned char>(S[I + static_cast<size_t>(K)]);
+      if ((Cont & 0xC0) != 0x80) return false;
       C = (C << 6) | (Cont & 0x3F);
     }
-    if (!Ok || (Len == 3 && (C < 0x800 || (C >= 0xD800 && C < 0xE000))) || (Len == 4 && (C < 0x10000 || C > 0x10FFFF))) {
-      Put(C0);
-      ++I;
-      continue;
-    }
+    if ((Len == 3 && (C < 0x800 || (C >= 0xD800 && C < 0xE000))) || (Len == 4 && (C < 0x10000 || C > 0x10FFFF)))
+      return false;
     if (C >= 0x10000) {
       Put(0xD800 + ((C - 0x10000) >> 10));
       Put(0xDC00 + ((C - 0x10000) & 0x3FF));
@@ -86,7 +88,7 @@ std::string Utf8ToUtf16(const std::string& S) {
     }
     I += static_cast<size_t>(Len);
   }
-  return B;
+  return true;
 }
 
 // The file as 8-bit text: UTF-16LE (with its mark) becomes UTF-8, a UTF-8 mark is dropped.
@@ -102,6 +104,8 @@ struct TLine {
   int Number = 0;
 };
 
+// NOTE: each physical line is looked at once and appended once, so a value wrapped over many
+// lines costs time linear in its length.
 std::vector<TLine> LogicalLines(const std::string& Text) {
   std::vector<TLine> Lines;
   bool Continues = false;
@@ -110,15 +114,27 @@ std::vector<TLine> LogicalLines(const std::string& Text) {
     size_t J = Text.find('\n', I);
     if (J == std::string::npos) J = Text.size();
     ++Number;
-    std::string L = Text.substr(I, J - I);
-    if (!L.empty() && L.back() == '\r') L.pop_back();
+    std::string_view L(Text.data() + I, J - I);
+    if (!L.empty() && L.back() == '\r') L.remove_suffix(1);
     I = J + 1;
-    if (Continues) Lines.back().Text += TrimLeft(L);
-    else Lines.push_back({L, Number});
+    if (Continues) {
+      while (!L.empty() && IsBlankChar(L.front())) L.remove_prefix(1);
+    } else {
+      Lines.push_back({std::string(), Number});
+    }
+    std::string_view Right = L;
+    while (!Right.empty() && IsBlankChar(Right.back())) Right.remove_suffix(1);
+    const bool Wraps = !Right.empty() && Right.back() == '\\';
     std::string& Cur = Lines.back().Text;
-    const std::string Right = TrimRight(Cur);
-    Continues = !Right.empty() && Right.back() == '\\' && TrimLeft(Cur).rfind(';', 0) != 0 && Right.find('=') != std::string::npos;
-    if (Continues) Cur = Right.substr(0, Right.size() - 1);
+    // A comment, or a line that is no value (no '='), never wraps.
+    if (!Continues) {
+      std::string_view Lead = L;
+      while (!Lead.empty() && IsBlankChar(Lead.front())) Lead.remove_prefix(1);
+      Continues = Wraps && (Lead.empty() || Lead.front() != ';') && Right.find('=') != std::string_view::npos;
+    } else {
+      Continues = Wraps;
+    }
+    Cur.append(Continues ? Right.substr(0, Right.size() - 1) : L);
   }
   return Lines;
 }
@@ -219,19 +235,19 @@ private:
   // Comma-separated hex pairs, blanks allowed around them, a trailing comma tolerated.
   std::string Bytes() {
     std::string D;
-    const std::string List = FText.substr(FPos);
-    FPos = FText.size();
-    size_t I = 0;
-    while (I < List.size()) {
-      size_t J = List.find(',', I);
-      if (J == std::string::npos) J = List.size();
-      const std::string Item = Trim(List.substr(I, J - I));
-      I = J + 1;
-      if (Item.empty() && J >= List.size()) break;
-      if (Item.empty() || Item.size() > 2 || Item.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
-        Fail("'" + Item + "' is not a hex byte");
-      D += static_cast<char>(std::stoul(Item, nullptr, 16));
+    D.reserve((FText.size() - FPos) / 3 + 1);
+    while (FPos < FText.size()) {
+      const size_t J = std::min(FText.find(',', FPos), FText.size());
+      std::string_view Item(FText.data() + FPos, J - FPos);
+      while (!Item.empty() && IsBlankChar(Item.front())) Item.remove_prefix(1);
+      while (!Item.empty() && IsBlankChar(Item.back())) Item.remove_suffix(1);
+      FPos = J + 1;
+      if (Item.empty() && J >= FText.size()) break;
+      if (Item.empty() || Item.size() > 2 || !IsHexDigit(Item[0]) || !IsHexDigit(Item.back()))
+        Fail("'" + std::string(Item) + "' is not a hex byte");
+      D += static_cast<char>(Item.size() == 1 ? HexDigit(Item[0]) : (HexDigit(Item[0]) << 4) | HexDigit(Item[1]));
     }
+    FPos = FText.size();
     return D;
   }
 
@@ -277,10 +293,14 @@ std::string HexList(const std::string& Prefix, const std::string& D) {
   return Out;
 }
 
-std::string FormatValue(const TValue& V) {
+const char* const NoLineBreak = " holds a line break and cannot be written to a .reg file";
+
+std::string FormatValue(const std::string& Path, const TValue& V) {
   if (V.Name.find_first_of("\r\n") != std::string::npos)
-    throw Exception("The value name '" + V.Name + "' holds a line break and cannot be written to a .reg file");
+    throw Exception("The value name '" + Printable(V.Name) + "'" + NoLineBreak);
   const std::string Name = V.Name.empty() ? "@=" : "\"" + Escape(V.Name) + "\"=";
+  // NOTE: quoted text is copied byte for byte, so it keeps any bytes but line breaks and NUL;
+  // everything else that is text goes as UTF-16, which only UTF-8 text survives unchanged.
   const bool PlainText = V.Type == TypeString && V.Data.find_first_of(std::string("\r\n\0", 3)) == std::string::npos;
   if (PlainText) return Name + "\"" + Escape(V.Data) + "\"";
   if (V.Type == TypeInteger && V.Data.size() == 4) {
@@ -293,8 +313,15 @@ std::string FormatValue(const TValue& V) {
   if (V.Type == TypeBinary) return HexList(Name + "hex:", V.Data);
   char Prefix[24];
   std::snprintf(Prefix, sizeof Prefix, "hex(%x):", V.Type);
-  const bool Text = V.Type == TypeString || V.Type == TypeExpandString;
-  return HexList(Name + Prefix, Text ? Utf8ToUtf16(V.Data) + std::string(2, '\0') : V.Data);
+  if (V.Type != TypeString && V.Type != TypeExpandString) return HexList(Name + Prefix, V.Data);
+  std::string Utf16;
+  if (!Utf8ToUtf16(V.Data, Utf16))
+    throw Exception("The value " + (V.Name.empty() ? std::string("(Default)") : "'" + Printable(V.Name) + "'") +
+                    " of " + Printable(Path) + " is " + (V.Type == TypeString ? "REG_SZ" : "REG_EXPAND_SZ") +
+                    " text that is not valid UTF-8" +
+                    (V.Type == TypeString ? " and holds a line break or NUL" : "") +
+                    "; a .reg file cannot hold it unchanged");
+  return HexList(Name + Prefix, Utf16 + std::string(2, '\0'));
 }
 
 }  // namespace
@@ -335,11 +362,38 @@ std::vector<TKey> Parse(const std::string& Bytes, const std::string& FileName) {
   return Keys;
 }
 
+std::string Printable(std::string_view S) {
+  std::string R;
+  R.reserve(S.size());
+  char Buf[8];
+  for (size_t I = 0; I < S.size(); ++I) {
+    const auto C = static_cast<unsigned char>(S[I]);
+    if (C == '\t' || C == '\n' || C == '\r') {
+      R += '\\';
+      R += C == '\t' ? 't' : C == '\n' ? 'n' : 'r';
+    } else if (C < 0x20 || C == 0x7F) {
+      std::snprintf(Buf, sizeof Buf, "\\x%02x", C);
+      R += Buf;
+    } else if (C == 0xC2 && I + 1 < S.size() && static_cast<unsigned char>(S[I + 1]) >= 0x80 &&
+               static_cast<unsigned char>(S[I + 1]) < 0xA0) {  // U+0080..U+009F
+      std::snprintf(Buf, sizeof Buf, "\\u%04x", static_cast<unsigned char>(S[++I]));
+      R += Buf;
+    } else {
+      R += static_cast<char>(C);
+    }
+  }
+  return R;
+}
+
 std::string Header() { return std::string(Version5) + "\r\n\r\n"; }
 
 std::string FormatKey(const std::string& Path, const std::vector<TValue>& Values) {
+  // NOTE: a line break would end the [key] line, and what follows would be read as other
+  // keys and values.
+  if (Path.find_first_of("\r\n") != std::string::npos)
+    throw Exception("The key name '" + Printable(Path) + "'" + NoLineBreak);
   std::string Out = "[" + Path + "]\r\n";
-  for (const TValue& V : Values) Out += FormatValue(V) + "\r\n";
+  for (const TValue& V : Values) Out += FormatValue(Path, V) + "\r\n";
   return Out + "\r\n";
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace RegFile {
@@ -31,6 +32,12 @@ std::vector<TKey> Parse(const std::string& Bytes, const std::string& FileName);
 // The first line of every file written, with its line end and the blank line after it.
 std::string Header();
 // "[path]" and the value lines of one key, followed by a blank line; CRLF line ends.
+// Raises Exception for what the format cannot hold as it is: a line break in the key's or a
+// value's name, and text that could only be written as UTF-16 but is not valid UTF-8.
 std::string FormatKey(const std::string& Path, const std::vector<TValue>& Values);
+
+// S with its control characters escaped for a terminal: \t, \n, \r, \xHH for the others,
+// \uHHHH for those of U+0080..U+009F; everything else (backslashes too) as it is.
+std::string Printable(std::string_view S);
 
 }  // namespace RegFile

@@ -10,10 +10,11 @@
 #include "platform/os/ZorOS.h"
 #include "platform/vcl/Registry.h"
 #include "tools/zorreg/RegFile.h"
+#include "tools/zorreg/RegStore.h"
 
 namespace {
 
-const char* const NotFoundMessage = "ERROR: The system was unable to find the specified registry key or value.";
+const char* const NotFoundMessage = "zorreg: The system was unable to find the specified registry key or value.";
 const char* const DoneMessage = "The operation completed successfully.";
 
 const char* const HelpText =
@@ -82,8 +83,9 @@ const struct {
   const char* Command;
   const char* Options;  // letters: v /v, e /ve, a /va, s /s, t /t, d /d, f /f, y /y
   int Positional;
+  int File;  // the position of the FILE argument, -1 for none
 } Commands[] = {
-    {"query", "ves", 1}, {"add", "vetdf", 1}, {"delete", "veaf", 1}, {"export", "y", 2}, {"import", "", 1},
+    {"query", "ves", 1, -1}, {"add", "vetdf", 1, -1}, {"delete", "veaf", 1, -1}, {"export", "y", 2, 1}, {"import", "", 1, 0},
 };
 
 TArgs ParseArgs(const std::vector<std::string>& Argv) {
@@ -102,8 +104,10 @@ TArgs ParseArgs(const std::vector<std::string>& Argv) {
     } Options[] = {{"v", 'v'}, {"ve", 'e'}, {"va", 'a'}, {"s", 's'}, {"t", 't'}, {"d", 'd'}, {"f", 'f'}, {"y", 'y'}};
     const std::string Opt = Arg.size() > 1 ? LowerCase(Arg.substr(1)) : "";
     const auto* O = std::find_if(std::begin(Options), std::end(Options), [&](const auto& X) { return Opt == X.Name; });
-    // NOTE: an argument that begins with '/' but names no option is a path (of this platform).
-    const bool IsOption = Arg.size() > 1 && (Arg[0] == '-' || (Arg[0] == '/' && O != std::end(Options)));
+    // NOTE: where a FILE comes next, an argument that begins with '/' but names no option is
+    // a path (of this platform); anywhere else it is an unknown option.
+    const bool FileNext = Syntax->File == static_cast<int>(A.Positional.size());
+    const bool IsOption = Arg.size() > 1 && (Arg[0] == '-' || (Arg[0] == '/' && (O != std::end(Options) || !FileNext)));
     if (!IsOption) {
       A.Positional.push_back(Arg);
       continue;
@@ -166,22 +170,13 @@ std::string ValueLine(TRegistry& R, const std::string& Name) {
   uint32_t T = 0;
   std::string D;
   R.ReadRawData(Name, T, D);
-  return "    " + (Name.empty() ? std::string("(Default)") : Name) + "    " + TypeName(T) + "    " + Shown(T, D) + "\n";
+  return "    " + (Name.empty() ? std::string("(Default)") : RegFile::Printable(Name)) + "    " + TypeName(T) + "    " +
+         RegFile::Printable(Shown(T, D)) + "\n";
 }
 
-std::vector<std::string> Names(TRegistry& R, bool Keys) {
-  TStringList L;
-  if (Keys) R.GetKeyNames(&L);
-  else R.GetValueNames(&L);
-  std::vector<std::string> V;
-  for (int I = 0; I < L.Count(); ++I) V.push_back(L.Strings(I));
-  return V;
-}
-
-std::string Join(const std::string& Sub, const std::string& Name) { return Sub.empty() ? Name : Sub + "\\" + Name; }
-
-// The full path of a key as shown and exported.
-std::string FullPath(const std::string& Sub) { return Sub.empty() ? "HKEY_CURRENT_USER" : "HKEY_CURRENT_USER\\" + Sub; }
+using RegStore::FullPath;
+using RegStore::Join;
+using RegStore::Names;
 
 uint32_t TypeOf(const TArgs& A) {
   if (!A.HasType || A.Type == "REG_SZ") return rvString;
@@ -233,7 +228,7 @@ void Query(const TArgs& A) {
   // One key's block: a blank line, its path, its (matching) values.
   const std::function<void(const std::string&)> Block = [&](const std::string& Sub) {
     R.OpenKeyReadOnly("\\" + Sub);
-    const std::string Path = FullPath(Sub);
+    const std::string Path = RegFile::Printable(FullPath(Sub));
     std::string Lines;
     for (const std::string& N : Names(R, false))
       if (!One || SameText(N, Wanted)) Lines += ValueLine(R, N);
@@ -243,7 +238,7 @@ void Query(const TArgs& A) {
     if (!A.Recurse) {
       if (!Lines.empty()) Out += "\n";
       if (!One)
-        for (const std::string& N : Subs) Out += Path + "\\" + N + "\n";
+        for (const std::string& N : Subs) Out += Path + "\\" + RegFile::Printable(N) + "\n";
       return;
     }
     for (const std::string& N : Subs) Block(Join(Sub, N));
@@ -299,73 +294,20 @@ void Delete(const TArgs& A) {
 void Export(const TArgs& A) {
   const TKeyArg K = ParseKey(A.Positional[0]);
   const std::string& File = A.Positional[1];
-  TRegistry R;
-  if (!R.OpenKeyReadOnly("\\" + K.Sub)) throw ENotFound{};
-  if (FileExists(File) && !A.Force) Confirm("File " + File + " already exists. Overwrite (Yes/No)? ");
-  std::string Out = RegFile::Header();
-  R.BeginUpdate();  // one snapshot of the whole tree
-  try {
-    const std::function<void(const std::string&)> Write = [&](const std::string& Sub) {
-      R.OpenKeyReadOnly("\\" + Sub);
-      std::vector<RegFile::TValue> Values;
-      for (const std::string& N : Names(R, false)) {
-        RegFile::TValue V;
-        V.Name = N;
-        R.ReadRawData(N, V.Type, V.Data);
-        Values.push_back(std::move(V));
-      }
-      Out += RegFile::FormatKey(FullPath(Sub), Values);
-      for (const std::string& N : Names(R, true)) Write(Join(Sub, N));
-    };
-    Write(K.Sub);
-  } catch (...) {
-    R.EndUpdate();
-    throw;
+  {
+    TRegistry R;
+    if (!R.OpenKeyReadOnly("\\" + K.Sub)) throw ENotFound{};
   }
-  R.EndUpdate();
-  ZorOS::AtomicWriteFile(File, Out, 0644);
+  if (FileExists(File) && !A.Force) Confirm("File " + File + " already exists. Overwrite (Yes/No)? ");
+  ZorOS::AtomicWriteFile(File, RegStore::Export(K.Sub), 0644);
   std::cout << DoneMessage << "\n";
-}
-
-// The part of a key path of a .reg file below HKEY_CURRENT_USER.
-std::string SubOfFileKey(const RegFile::TKey& Key, const std::string& File) {
-  const size_t Slash = Key.Path.find('\\');
-  const std::string Root = Key.Path.substr(0, Slash);
-  if (!SameText(Root, "HKEY_CURRENT_USER") && !SameText(Root, "HKCU"))
-    throw Exception(File + ", line " + std::to_string(Key.Line) + ": only keys of HKEY_CURRENT_USER can be imported: " +
-                    Key.Path);
-  return Slash == std::string::npos ? "" : Key.Path.substr(Slash + 1);
 }
 
 void Import(const TArgs& A) {
   const std::string& File = A.Positional[0];
   std::string Bytes;
   if (!ZorOS::ReadWholeFile(File, Bytes)) throw Exception("The file " + File + " does not exist");
-  const std::vector<RegFile::TKey> Keys = RegFile::Parse(Bytes, File);
-  std::vector<std::string> Subs;
-  for (const RegFile::TKey& Key : Keys) Subs.push_back(SubOfFileKey(Key, File));
-  TRegistry R;
-  R.BeginUpdate();  // the whole file as one step
-  try {
-    for (size_t I = 0; I < Keys.size(); ++I) {
-      const RegFile::TKey& Key = Keys[I];
-      R.CloseKey();
-      if (Key.Delete) {
-        if (Subs[I].empty()) throw Exception(File + ", line " + std::to_string(Key.Line) + ": the root key cannot be deleted");
-        R.DeleteKey("\\" + Subs[I]);
-        continue;
-      }
-      if (!R.OpenKey("\\" + Subs[I], true)) throw ERegistryException("Failed to create key " + Key.Path);
-      for (const RegFile::TValue& V : Key.Values) {
-        if (V.Delete) R.DeleteValue(V.Name);
-        else R.WriteRawData(V.Name, V.Type, V.Data);
-      }
-    }
-  } catch (...) {
-    R.EndUpdate();
-    throw;
-  }
-  R.EndUpdate();
+  RegStore::Import(Bytes, File);
   std::cout << DoneMessage << "\n";
 }
 
@@ -394,16 +336,16 @@ int main(int argc, char** argv) {
   try {
     return Run(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const EUsage& E) {
-    std::cerr << "zorreg: " << E.Message() << "\nType \"zorreg --help\" for usage.\n";
+    std::cerr << "zorreg: " << RegFile::Printable(E.Message()) << "\nTry 'zorreg --help'.\n";
     return 2;
   } catch (const ENotFound&) {
     std::cerr << NotFoundMessage << "\n";
     return 1;
   } catch (const Exception& E) {
-    std::cerr << "zorreg: " << E.Message() << "\n";
+    std::cerr << "zorreg: " << RegFile::Printable(E.Message()) << "\n";
     return 1;
   } catch (const std::exception& E) {
-    std::cerr << "zorreg: " << E.what() << "\n";
+    std::cerr << "zorreg: " << RegFile::Printable(E.what()) << "\n";
     return 1;
   }
 }
