@@ -160,6 +160,42 @@ TEST_F(IniFileTest, FileNamesResolveAsOnWindows) {
   EXPECT_TRUE(fs::exists(P("sub/rel.ini"))) << "a name with a folder is taken from the current one";
 }
 
+TEST_F(IniFileTest, ReadBlocksRefuseWritesThatNoUpdateBlockHolds) {
+  const std::string F = P("r.ini");
+  const std::string Start = "[A]\r\nx=1\r\n";
+  Put(F, Start);
+  TIniFile Ini(F);
+  const TOp Writes[] = {
+      [](TIniFile& I) { I.WriteString("A", "x", "2"); },
+      [](TIniFile& I) { I.DeleteKey("A", "x"); },
+      [](TIniFile& I) { I.EraseSection("A"); },
+  };
+  Ini.BeginRead();
+  EXPECT_EQ(Ini.ReadString("A", "x", ""), "1");
+  for (const TOp& W : Writes) EXPECT_THROW(W(Ini), EIniFileException);
+  Ini.BeginUpdate();
+  for (const TOp& W : Writes) EXPECT_THROW(W(Ini), EIniFileException) << "an update block inside does not count";
+  Ini.EndUpdate();
+  Ini.EndRead();
+  EXPECT_EQ(Get(F), Start);
+
+  Ini.BeginUpdate();
+  Ini.BeginRead();
+  Ini.WriteString("A", "x", "2");
+  EXPECT_EQ(Ini.ReadString("A", "x", ""), "2") << "a read block inside an update block sees its writes";
+  Ini.EndRead();
+  Ini.EndUpdate();
+  EXPECT_EQ(TIniFile(F).ReadString("A", "x", ""), "2");
+
+  // Cancelling ends the block on every platform; one too many does nothing.
+  Ini.BeginUpdate();
+  Ini.CancelUpdate();
+  Ini.CancelUpdate();
+  Ini.EndRead();
+  Ini.WriteString("A", "y", "3");
+  EXPECT_EQ(TIniFile(F).ReadString("A", "y", ""), "3");
+}
+
 #ifdef ZOR_GEN4
 TEST_F(IniFileTest, ClassReferenceMakesTheStore) {
   const TCustomIniFileClass Class = &CreateIniFile<TIniFile>;
@@ -329,6 +365,74 @@ TEST_F(IniFileTest, HeldWritesOverAnyTextReadTheSameOnceWritten) {
     TIniFile Fresh(F);
     EXPECT_EQ(View(Fresh), Held) << "round " << Round;
   }
+}
+
+TEST_F(IniFileTest, CancelledBlocksWriteNothing) {
+  const std::string F = P("cancel.ini");
+  const std::string Start = "; keep\n[A]\nx=1\n[B]\ny=2\n";
+  const struct {
+    const char* What;
+    TOp Run;
+  } Cases[] = {
+      {"the outermost block cancelled",
+       [](TIniFile& I) {
+         I.BeginUpdate();
+         I.WriteString("A", "x", "2");
+         I.EraseSection("B");
+         I.CancelUpdate();
+       }},
+      {"an inner block cancelled dooms the outermost end",
+       [](TIniFile& I) {
+         I.BeginUpdate();
+         I.WriteString("A", "x", "2");
+         I.BeginUpdate();
+         I.DeleteKey("A", "x");
+         I.CancelUpdate();
+         I.WriteString("A", "n", "3");
+         I.UpdateFile();
+         I.EndUpdate();
+       }},
+      {"a store destroyed inside a doomed block",
+       [](TIniFile& I) {
+         TIniFile Doomed(I.FileName());
+         Doomed.BeginUpdate();
+         Doomed.BeginUpdate();
+         Doomed.WriteString("A", "x", "2");
+         Doomed.CancelUpdate();
+       }},
+  };
+  for (const auto& C : Cases) {
+    Put(F, Start);
+    TIniFile Ini(F);
+    EXPECT_EQ(Ini.ReadString("A", "x", ""), "1");
+    C.Run(Ini);
+    EXPECT_EQ(Get(F), Start) << C.What;
+    TIniFile Fresh(F);
+    EXPECT_EQ(View(Ini), View(Fresh)) << C.What << ": the dropped writes are not read either";
+    Ini.WriteString("A", "z", "4");
+    EXPECT_EQ(Get(F), "; keep\r\n[A]\r\nx=1\r\nz=4\r\n[B]\r\ny=2\r\n") << C.What << ": later writes go to the file";
+  }
+}
+
+TEST_F(IniFileTest, ReadBlockSeesOneVersionOfTheFile) {
+  const std::string F = P("snap.ini");
+  Put(F, "[A]\r\nx=1\r\n");
+  TIniFile Ini(F);
+  TIniFile Other(F);
+  Ini.BeginRead();
+  EXPECT_EQ(Ini.ReadString("A", "x", ""), "1");
+  Other.WriteString("A", "x", "2");
+  Other.WriteString("B", "y", "3");
+  Ini.BeginRead();
+  EXPECT_EQ(Ini.ReadString("A", "x", ""), "1");
+  EXPECT_EQ(Ini.ReadString("B", "y", "-"), "-");
+  Ini.EndRead();
+  TStringList L;
+  Ini.ReadSections(&L);
+  EXPECT_EQ(Lines(L), (std::vector<std::string>{"A"})) << "the outer block still reads its version";
+  Ini.EndRead();
+  EXPECT_EQ(Ini.ReadString("A", "x", ""), "2");
+  EXPECT_EQ(Ini.ReadString("B", "y", "-"), "3");
 }
 
 TEST_F(IniFileTest, UpdateBlockCommitsOnceAllOrNothing) {

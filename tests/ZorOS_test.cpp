@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <grp.h>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -208,6 +210,85 @@ TEST_F(ZorOSTest, FileLockExcludesOtherProcesses) {
   ::close(Ready[1]);
   EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0);
   EXPECT_THROW(ZorOS::TFileLock(P("missing/x.ini")), EOSError);
+}
+
+// Runs Body in a child process as the user and group Id; answers the child's exit code.
+int AsUser(uid_t Id, const std::function<int()>& Body) {
+  const pid_t Child = ::fork();
+  if (Child == 0) {
+    int Code = 99;
+    if (::setgroups(0, nullptr) == 0 && ::setresgid(Id, Id, Id) == 0 && ::setresuid(Id, Id, Id) == 0) Code = Body();
+    ::_exit(Code);
+  }
+  int Status = 0;
+  ::waitpid(Child, &Status, 0);
+  return WIFEXITED(Status) ? WEXITSTATUS(Status) : 98;
+}
+
+TEST_F(ZorOSTest, SharedFolderRefusesFilesOfOthersAndFilesOthersMayWrite) {
+  if (::geteuid() != 0) GTEST_SKIP() << "files of another user can be made only by root";
+  constexpr uid_t Nobody = 65534, Unnamed = 12345;
+  struct TCase {
+    const char* What;
+    mode_t Folder;
+    std::optional<uid_t> Owner;  // nullopt: no file
+    gid_t Group;
+    mode_t Mode;
+    bool Link;
+    std::string Refusal;  // "" or a text the refusal holds
+  } Cases[] = {
+      {"own file, sticky folder", 01777, 0, 0, 0644, false, ""},
+      {"no file", 01777, std::nullopt, 0, 0, false, ""},
+      {"someone else's file, private folder", 0700, Nobody, Nobody, 0644, false, ""},
+      {"someone else's file, sticky folder", 01777, Nobody, Nobody, 0644, false, "belongs to nobody (uid 65534), not to"},
+      {"someone else's file, folder others may write", 0777, Unnamed, 0, 0600, false, "belongs to uid 12345, not to"},
+      {"someone else's file, folder a group may write", 0770, Nobody, Nobody, 0644, false, "belongs to nobody"},
+      {"own file others may write", 01777, 0, 0, 0666, false, "(owner root (uid 0)) may be written by other users"},
+      {"own file another group may write", 01777, 0, Nobody, 0664, false, "may be written by other users"},
+      {"own file its own private group may write", 01777, 0, 0, 0664, false, ""},
+      {"someone else's link", 01777, Nobody, Nobody, 0, true, "belongs to nobody"},
+      {"own link", 01777, 0, 0, 0, true, ""},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.What);
+    const fs::path Folder = Dir / "shared";
+    fs::remove_all(Folder);
+    fs::create_directory(Folder);
+    ASSERT_EQ(::chown(Folder.c_str(), 0, Nobody), 0);
+    ASSERT_EQ(::chmod(Folder.c_str(), C.Folder), 0);
+    const std::string F = (Folder / "x.ini").string();
+    if (C.Owner && C.Link) {
+      fs::create_symlink(P("elsewhere.ini"), F);
+      ASSERT_EQ(::lchown(F.c_str(), *C.Owner, C.Group), 0);
+    } else if (C.Owner) {
+      std::ofstream(F) << "[A]";
+      ASSERT_EQ(::chown(F.c_str(), *C.Owner, C.Group), 0);
+      ASSERT_EQ(::chmod(F.c_str(), C.Mode), 0);
+    }
+    const std::string Refusal = ZorOS::SharedFileRefusal(F);
+    if (C.Refusal.empty()) {
+      EXPECT_EQ(Refusal, "");
+      continue;
+    }
+    EXPECT_NE(Refusal.find(C.Refusal), std::string::npos) << Refusal;
+    EXPECT_EQ(Refusal.rfind(F, 0), 0u) << "the file comes first: " << Refusal;
+  }
+
+  // The other side: the user whose folder others share refuses what root planted there, and
+  // takes its own files.
+  const fs::path Folder = Dir / "shared";
+  ASSERT_EQ(::chmod(Folder.c_str(), 01777), 0);
+  const std::string Planted = (Folder / "planted.ini").string();
+  std::ofstream(Planted) << "[A]";
+  EXPECT_EQ(AsUser(Nobody, [&] {
+              const std::string Own = (Folder / "own.ini").string();
+              std::ofstream(Own) << "[A]";
+              return ZorOS::SharedFileRefusal(Own).empty() &&
+                             ZorOS::SharedFileRefusal(Planted).find("belongs to root (uid 0)") != std::string::npos
+                         ? 0
+                         : 1;
+            }),
+            0);
 }
 
 TEST_F(ZorOSTest, SharedLibrariesAndModuleNames) {

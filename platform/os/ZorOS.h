@@ -56,6 +56,12 @@ bool ReadWholeFile(const std::string& FileName, std::string& Data, TFileStamp& S
 // Raises EOSError when the file cannot be looked at.
 TFileStamp GetFileStamp(const std::string& FileName);
 
+// "" when Path may be used by this user; otherwise the reason, naming the file and its owner:
+// the file exists in a shared folder (sticky, or writable by group/others) and is not owned by
+// the current user or may be written by others. A symbolic link counts by its own owner.
+// Windows: always "".
+std::string SharedFileRefusal(const std::string& Path);
+
 // An exclusive advisory lock between processes on a lock file beside FileName, held for the
 // object's lifetime.
 class TFileLock {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -84,6 +85,50 @@ TFileStamp StampOf(const struct stat& St) {
   S.ModifiedNs = static_cast<int64_t>(St.st_mtim.tv_sec) * 1000000000 + St.st_mtim.tv_nsec;
   S.ChangedNs = static_cast<int64_t>(St.st_ctim.tv_sec) * 1000000000 + St.st_ctim.tv_nsec;
   return S;
+}
+
+// "NAME (uid N)", or "uid N" for a user without an entry.
+std::string OwnerName(uid_t Uid) {
+  struct passwd Pw{};
+  struct passwd* Found = nullptr;
+  std::vector<char> Buf(16384);
+  const std::string Id = "uid " + std::to_string(Uid);
+  if (::getpwuid_r(Uid, &Pw, Buf.data(), Buf.size(), &Found) == 0 && Found && Found->pw_name)
+    return std::string(Found->pw_name) + " (" + Id + ")";
+  return Id;
+}
+
+// True when Gid is the current user's own group that lists no other member: writable by that
+// group is writable by nobody else.
+bool OwnPrivateGroup(gid_t Gid) {
+  if (Gid != ::getegid()) return false;
+  struct group Gr{};
+  struct group* Found = nullptr;
+  std::vector<char> Buf(16384);
+  if (::getgrgid_r(Gid, &Gr, Buf.data(), Buf.size(), &Found) != 0 || !Found) return false;
+  return Found->gr_mem == nullptr || Found->gr_mem[0] == nullptr;
+}
+
+// True when users other than the owner may write what St describes.
+bool OthersMayWrite(const struct stat& St) {
+  if ((St.st_mode & S_IWOTH) != 0) return true;
+  return (St.st_mode & S_IWGRP) != 0 && !OwnPrivateGroup(St.st_gid);
+}
+
+// SharedFileRefusal for the file Path whose own status (not following a link) is St.
+std::string SharedRefusalOf(const std::string& Path, const struct stat& St) {
+  const std::string Dir = FolderOf(Path);
+  struct stat D{};
+  // NOTE: a folder that cannot be looked at cannot be used either; that failure is reported
+  // when the file is opened.
+  if (::stat(Dir.c_str(), &D) != 0) return {};
+  if ((D.st_mode & S_ISVTX) == 0 && !OthersMayWrite(D)) return {};
+  const std::string Owner = OwnerName(St.st_uid);
+  if (St.st_uid != ::geteuid())
+    return Path + " belongs to " + Owner + ", not to the current user, and lies in the shared folder " + Dir;
+  if (!S_ISLNK(St.st_mode) && OthersMayWrite(St))
+    return Path + " (owner " + Owner + ") may be written by other users and lies in the shared folder " + Dir;
+  return {};
 }
 
 }  // namespace
@@ -262,6 +307,12 @@ TFileStamp GetFileStamp(const std::string& FileName) {
   if (::stat(FileName.c_str(), &St) == 0) return StampOf(St);
   if (errno == ENOENT) return {};
   Fail("Unable to read " + FileName, errno);
+}
+
+std::string SharedFileRefusal(const std::string& Path) {
+  struct stat St{};
+  if (::lstat(Path.c_str(), &St) != 0) return {};
+  return SharedRefusalOf(Path, St);
 }
 
 TFileLock::TFileLock(const std::string& FileName) {

@@ -220,6 +220,9 @@ TFileStamp GetFileStamp(const std::string& FileName) {
   Fail("Unable to read " + FileName, Code);
 }
 
+// NOTE: folders shared between users are guarded by their access lists on Windows.
+std::string SharedFileRefusal(const std::string&) { return {}; }
+
 TFileLock::TFileLock(const std::string& FileName) {
   const std::string LockName = FileName + ".lock";
   HANDLE H = ::CreateFileA(LockName.c_str(), GENERIC_READ | GENERIC_WRITE,

@@ -71,6 +71,9 @@ TCustomIniFile::~TCustomIniFile() = default;
 void TCustomIniFile::UpdateFile() {}
 void TCustomIniFile::BeginUpdate() {}
 void TCustomIniFile::EndUpdate() {}
+void TCustomIniFile::CancelUpdate() noexcept {}
+void TCustomIniFile::BeginRead() {}
+void TCustomIniFile::EndRead() noexcept {}
 
 TIniFile::TIniFile(const std::string& AFileName) : TCustomIniFile(AFileName), FImpl(NewIniFileImpl(AFileName)) {}
 #else
@@ -167,3 +170,16 @@ void TIniFile::UpdateFile() { FImpl->UpdateFile(); }
 void TIniFile::BeginUpdate() { FImpl->BeginUpdate(); }
 
 void TIniFile::EndUpdate() { FImpl->EndUpdate(); }
+
+void TIniFile::CancelUpdate() noexcept { FImpl->CancelUpdate(); }
+
+void TIniFile::BeginRead() { FImpl->BeginRead(); }
+
+void TIniFile::EndRead() noexcept { FImpl->EndRead(); }
+
+// ---------------------------------------------------------------- the engines' block depths
+
+void TIniBlocks::CheckWrite(const std::string& FileName) const {
+  if (Reads == 0 || (!ReadOnly && Updates > 0)) return;
+  throw EIniFileException("Cannot write to " + FileName + " inside a read block");
+}

@@ -77,6 +77,18 @@ public:
   // raises EIniFileException when that step fails, and then nothing held is written.
   ZOR_INI_VIRTUAL void BeginUpdate();
   ZOR_INI_VIRTUAL void EndUpdate();
+  // Ends an update block like EndUpdate, but when the outermost block ends this way every
+  // write held since the outermost BeginUpdate is discarded: nothing of it reaches the file.
+  // Cancelling an inner block dooms the whole block: its outermost end discards too. Never
+  // raises. On Windows (the profile calls write at once) it only ends the block.
+  ZOR_INI_VIRTUAL void CancelUpdate() noexcept;
+  // Read blocks (they nest, and may sit inside an update block): reads inside one see one
+  // version of the file, read once, without taking the write lock, so a reader never waits
+  // for a writer in another process. Inside an update block they also see its held writes.
+  // A write inside a read block that is not itself inside an update block raises
+  // EIniFileException and writes nothing.
+  ZOR_INI_VIRTUAL void BeginRead();
+  ZOR_INI_VIRTUAL void EndRead() noexcept;
   // EndUpdate for paths that must not raise (destructors, unwinding): false on failure, with
   // the message in AError when it is given.
   bool TryEndUpdate(std::string* AError = nullptr) noexcept;
@@ -108,6 +120,9 @@ public:
   void UpdateFile() override;
   void BeginUpdate() override;
   void EndUpdate() override;
+  void CancelUpdate() noexcept override;
+  void BeginRead() override;
+  void EndRead() noexcept override;
 
 private:
   std::unique_ptr<TIniFileImpl> FImpl;

@@ -24,6 +24,26 @@ struct TIniFileImpl {
   virtual void UpdateFile() = 0;
   virtual void BeginUpdate() = 0;
   virtual void EndUpdate() = 0;
+  virtual void CancelUpdate() noexcept = 0;
+  virtual void BeginRead() = 0;
+  virtual void EndRead() noexcept = 0;
+};
+
+// The depths of a store's update and read blocks, kept alike by every engine.
+struct TIniBlocks {
+  int Updates = 0;
+  int Reads = 0;
+  bool Doomed = false;   // a CancelUpdate ended one of the update blocks
+  bool ReadOnly = false;  // the outermost read block began outside every update block
+
+  void BeginRead() {
+    if (Reads++ == 0) ReadOnly = Updates == 0;
+  }
+  void EndRead() noexcept {
+    if (Reads > 0) --Reads;
+  }
+  // Raises EIniFileException naming FileName when a write is not allowed now.
+  void CheckWrite(const std::string& FileName) const;
 };
 
 // The engine of this platform for FileName (as the caller gave it).

@@ -401,8 +401,9 @@ class TPosixIniFile final : public TIniFileImpl {
 public:
   explicit TPosixIniFile(std::string AFileName) : FFileName(std::move(AFileName)) {}
   ~TPosixIniFile() override {
-    // A store destroyed inside an update block still writes what it held.
-    if (FHeld.empty()) return;
+    // A store destroyed inside an update block still writes what it held, unless the block
+    // was cancelled.
+    if (FHeld.empty() || FBlocks.Doomed) return;
     try {
       Commit(FHeld, FApplied);
     } catch (...) {
@@ -449,10 +450,10 @@ public:
   }
 
   // Every write outside an update block is on disk already; inside one, this commits what is
-  // held so far and the block goes on.
+  // held so far and the block goes on (a cancelled block commits nothing).
   void UpdateFile() override {
-    FFrozen = false;
-    if (FHeld.empty()) return;
+    FFrozen = FBlocks.Reads > 0;
+    if (FHeld.empty() || FBlocks.Doomed) return;
     // NOTE: the held writes are taken out first: whether the commit works or not, they are
     // not tried again, and the text they were applied to is no longer the file's.
     const std::vector<TIniOp> Held = std::move(FHeld);
@@ -461,11 +462,25 @@ public:
     Commit(Held, Applied);
   }
 
-  void BeginUpdate() override { ++FUpdateCount; }
+  void BeginUpdate() override { ++FBlocks.Updates; }
 
   void EndUpdate() override {
-    if (FUpdateCount == 0 || --FUpdateCount > 0) return;
+    if (FBlocks.Updates == 0 || --FBlocks.Updates > 0) return;
+    if (FBlocks.Doomed) return Discard();
     UpdateFile();
+  }
+
+  void CancelUpdate() noexcept override {
+    if (FBlocks.Updates == 0) return;
+    FBlocks.Doomed = true;
+    if (--FBlocks.Updates == 0) Discard();
+  }
+
+  void BeginRead() override { FBlocks.BeginRead(); }
+
+  void EndRead() noexcept override {
+    FBlocks.EndRead();
+    if (FBlocks.Reads == 0 && FBlocks.Updates == 0) FFrozen = false;
   }
 
 private:
@@ -490,7 +505,7 @@ private:
   // update block, the version the block's first read saw, with the block's writes applied.
   const TIniText& Current() {
     if (!(FLoaded && FFrozen)) Load();
-    FFrozen = FUpdateCount > 0;
+    FFrozen = FBlocks.Updates > 0 || FBlocks.Reads > 0;
     for (; FApplied < FHeld.size(); ++FApplied) FText.Apply(FHeld[FApplied]);
     return FText;
   }
@@ -509,8 +524,19 @@ private:
     FLoaded = true;
   }
 
+  // The end of a cancelled block: its writes are dropped, and the text they were applied to
+  // is no version of the file.
+  void Discard() noexcept {
+    if (FApplied > 0) FLoaded = false;
+    FHeld.clear();
+    FApplied = 0;
+    FBlocks.Doomed = false;
+    FFrozen = FFrozen && FLoaded && FBlocks.Reads > 0;
+  }
+
   void Change(TIniOp Op) {
-    if (FUpdateCount > 0) {
+    FBlocks.CheckWrite(FFileName);
+    if (FBlocks.Updates > 0) {
       FHeld.push_back(std::move(Op));
       return;
     }
@@ -560,8 +586,8 @@ private:
   std::string FData;  // the text FText was parsed from
   ZorOS::TFileStamp FStamp;
   bool FLoaded = false;
-  bool FFrozen = false;  // inside an update block, FText is the version the block reads
-  int FUpdateCount = 0;
+  bool FFrozen = false;  // inside a block, FText is the version the block reads
+  TIniBlocks FBlocks;
   std::vector<TIniOp> FHeld;  // the writes of the update block, in order
   size_t FApplied = 0;        // how many of them FText has applied
 };

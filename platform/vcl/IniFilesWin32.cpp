@@ -80,20 +80,26 @@ public:
   // Asks the system to write its cached copy of the file.
   void UpdateFile() override { Write(nullptr, nullptr, nullptr); }
 
-  void BeginUpdate() override { ++FUpdateCount; }
+  void BeginUpdate() override { ++FBlocks.Updates; }
   void EndUpdate() override {
-    if (FUpdateCount > 0) --FUpdateCount;
+    if (FBlocks.Updates > 0) --FBlocks.Updates;
   }
+  // NOTE: what a block wrote is in the file already: cancelling can only end the block.
+  void CancelUpdate() noexcept override { EndUpdate(); }
+  // NOTE: the system reads every call afresh; a read block only keeps writes out.
+  void BeginRead() override { FBlocks.BeginRead(); }
+  void EndRead() noexcept override { FBlocks.EndRead(); }
 
 private:
   const char* File() const { return FFileName.c_str(); }
   void Write(const char* Section, const char* Ident, const char* Value) {
+    if (Section) FBlocks.CheckWrite(FFileName);
     if (!::WritePrivateProfileStringA(Section, Ident, Value, File()))
       throw EIniFileException("Unable to write to " + FFileName);
   }
 
   std::string FFileName;
-  int FUpdateCount = 0;
+  TIniBlocks FBlocks;
 };
 
 }  // namespace
