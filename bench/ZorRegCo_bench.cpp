@@ -218,10 +218,16 @@ void ReportRow(benchmark::State& State, const TRow& R, const std::string& ACount
 
 // ------------------------------------------------------------------ batches of typed writes
 
+template <class TComp>
+constexpr bool HasOwnBatch = requires(TComp* C) {
+  C->BeginUpdate();
+  C->EndUpdate();
+};
+
 // Begins (or ends) the component's own update block once it has one; until then the store's.
 template <class TComp>
 void Batch(TComp* C, bool ABegin) {
-  if constexpr (requires { C->BeginUpdate(); C->EndUpdate(); }) {
+  if constexpr (HasOwnBatch<TComp>) {
     ABegin ? C->BeginUpdate() : C->EndUpdate();
   } else if (C->RegType() == rtIniFile) {
     ABegin ? C->IniFile()->BeginUpdate() : C->IniFile()->EndUpdate();
@@ -665,7 +671,10 @@ void BM_Batch(benchmark::State& State, TStoreKind AKind) {
   F.Comp->ReadString("V0", "");  // opens the store
   TQtPeer Qt(Scratch() + "/qt-batch-" + Store + ".ini", N, Section);
   int V = 0;
-  TRow& R = Row(std::string("1000 WriteString in one batch, ") + Store + " / QSettings 1000 setValue + sync", 1.0);
+  TRow& R = Row(std::string("1000 WriteString in one batch (") +
+                    (HasOwnBatch<TZorRegComp> ? "TZorRegComp::BeginUpdate" : "the store's BeginUpdate") + "), " + Store +
+                    " / QSettings 1000 setValue + sync",
+                1.0);
   for (auto _ : State) {
     const double T = Round(R,
                            {nullptr,
