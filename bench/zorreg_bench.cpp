@@ -17,8 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A .reg file of Count binary values of Size bytes each, as zorreg exports it (lines of
-// about 80 characters).
+// A .reg file of Count binary values of Size bytes each, as zorreg exports it (UTF-16LE,
+// lines of about 80 characters).
 std::string RegText(int Count, int Size) {
   std::vector<RegFile::TValue> Values;
   unsigned Seed = 12345;
@@ -30,7 +30,7 @@ std::string RegText(int Count, int Size) {
     for (char& C : V.Data) C = static_cast<char>((Seed = Seed * 1103515245u + 12345u) >> 16);
     Values.push_back(std::move(V));
   }
-  return RegFile::Header() + RegFile::FormatKey("HKEY_CURRENT_USER\\Software\\ZOR\\Bench", Values);
+  return RegFile::FileOf(RegFile::Header() + RegFile::FormatKey("HKEY_CURRENT_USER\\Software\\ZOR\\Bench", Values));
 }
 
 double SecondsToImport(const std::string& Text) {

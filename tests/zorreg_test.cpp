@@ -69,6 +69,24 @@ protected:
   std::unique_ptr<TestEnv::TPrivateRegistry> Registry;
 };
 
+// The bytes of a .reg file as the registry editor writes it: UTF-16LE with its mark, here of
+// Latin-1 text.
+std::string Utf16(const std::string& Latin1) {
+  std::string B = "\xFF\xFE";
+  for (const char C : Latin1) {
+    B += C;
+    B += '\0';
+  }
+  return B;
+}
+
+// U+00FC as the store's text holds it.
+#ifdef _WIN32
+const std::string UUml = "\xFC";  // the ANSI code page
+#else
+const std::string UUml = "\xC3\xBC";  // UTF-8
+#endif
+
 const std::string Top = "HKEY_CURRENT_USER\\Software\\ZOR";
 const std::string TopValues =
     "    (Default)    REG_SZ    dflt\n"
@@ -167,7 +185,7 @@ TEST_F(ZorregTest, ExportWritesRegeditFormatAndImportRestoresIt) {
   const fs::path File = Dir / "tree.reg";
   Ok({"export", "HKCU\\Software\\ZOR", File.string()});
   EXPECT_EQ(ReadFile(File),
-            "Windows Registry Editor Version 5.00\r\n"
+            Utf16("Windows Registry Editor Version 5.00\r\n"
             "\r\n"
             "[HKEY_CURRENT_USER\\Software\\ZOR]\r\n"
             "@=\"dflt\"\r\n"
@@ -181,27 +199,12 @@ TEST_F(ZorregTest, ExportWritesRegeditFormatAndImportRestoresIt) {
             "\"X\"=\"y\"\r\n"
             "\"XLong\"=hex:" + Repeat("aa,", 22) + "\\\r\n"
             "  " + Repeat("aa,", 7) + "aa\r\n"
-            "\r\n");
+            "\r\n"));
   const std::string Before = Ok({"query", "HKCU\\Software\\ZOR", "/s"});
   Ok({"delete", "HKCU\\Software\\ZOR", "/f"});
   Ok({"import", File.string()});
   EXPECT_EQ(Ok({"query", "HKCU\\Software\\ZOR", "/s"}), Before);
   EXPECT_EQ(Run({"export", "HKCU\\Software\\ZOR", File.string()}, "no\n").Code, 1);  // exists: asks
-}
-
-// A file as the registry editor writes it: UTF-16LE with its mark, CRLF line ends.
-std::string Utf16(const std::string& Utf8Ascii) {
-  std::string B = "\xFF\xFE";
-  for (const char C : Utf8Ascii) {
-    if (C == '\x01') {  // stands for U+00FC
-      B += "\xFC";
-      B += '\0';
-      continue;
-    }
-    B += C;
-    B += '\0';
-  }
-  return B;
 }
 
 TEST_F(ZorregTest, ImportTakesRegeditFilesWithDeletions) {
@@ -218,7 +221,7 @@ TEST_F(ZorregTest, ImportTakesRegeditFilesWithDeletions) {
                         "\"Long\"=hex:00,01,02,\\\r\n"
                         "  03,04\r\n"
                         "\"Num\"=dword:FFFFFFFF\r\n"
-                        "\"Text\"=\"C:\\\\Dir \\\"q\\\" \x01\"\r\n\r\n"));
+                        "\"Text\"=\"C:\\\\Dir \\\"q\\\" \xFC\"\r\n\r\n"));
   Ok({"import", File.string()});
   EXPECT_EQ(Ok({"query", "HKCU\\Software\\ZOR", "/s"}),
             "\n" + Top + "\n"
@@ -226,7 +229,7 @@ TEST_F(ZorregTest, ImportTakesRegeditFilesWithDeletions) {
             "    Exp    REG_EXPAND_SZ    %HOME%\n"
             "    Long    REG_BINARY    0001020304\n"
             "    Num    REG_DWORD    0xffffffff\n"
-            "    Text    REG_SZ    C:\\Dir \"q\" \xC3\xBC\n");
+            "    Text    REG_SZ    C:\\Dir \"q\" " + UUml + "\n");
 
   const struct {
     std::string Body;
@@ -246,6 +249,8 @@ TEST_F(ZorregTest, ImportTakesRegeditFilesWithDeletions) {
        ", line 3: only keys of HKEY_CURRENT_USER can be imported: HKEY_LOCAL_MACHINE\\X"},
       {"Windows Registry Editor Version 5.00\r\n[HKEY_CURRENT_USER\\New]\r\n\"A\"=\"1\"\r\n[-HKEY_CURRENT_USER\\]\r\n",
        ", line 4: the root key cannot be deleted"},
+      {"Windows Registry Editor Version 5.00\r\n[HKEY_CURRENT_USER\\New]\r\n\"A\"=hex(1):00,d8,00,00\r\n",
+       ", line 3: text that cannot be converted to "},  // an unpaired surrogate
   };
   for (const auto& B : Bad) {
     WriteFile(File, B.Body);
@@ -257,24 +262,19 @@ TEST_F(ZorregTest, ImportTakesRegeditFilesWithDeletions) {
   EXPECT_EQ(Run({"query", "HKCU\\New"}).Err, NotFound);  // a bad file imports nothing
 }
 
-// A .reg file of zorreg's own writing: 8-bit text, CRLF line ends.
-std::string RegFileOf(const std::string& Key, const std::string& Lines) {
-  return "Windows Registry Editor Version 5.00\r\n\r\n[" + Key + "]\r\n" + Lines + "\r\n";
-}
-
 TEST_F(ZorregTest, ExportAndImportKeepEveryTypeAndByte) {
   const std::string Key = Top + "\\Types";
   const fs::path First = Dir / "first.reg", Second = Dir / "second.reg";
-  WriteFile(First, RegFileOf(Key,
-                             "\"Latin1\"=\"\xFC ok\"\r\n"                                     // not UTF-8, no line break
-                             "\"Lines\"=hex(1):61,00,0d,00,0a,00,00,00,62,00,00,00\r\n"       // CR LF NUL inside
-                             "\"Exp\"=hex(2):25,00,41,00,25,00,fc,00,ac,20,00,00\r\n"         // %A% and two non-ASCII
-                             "\"ExpEmpty\"=hex(2):00,00\r\n"
-                             "\"Multi\"=hex(7):61,00,00,00,62,00,00,00,00,00\r\n"
-                             "\"None\"=hex(0):01,02\r\n"
-                             "\"Qword\"=hex(b):01,02,03,04,05,06,07,08\r\n"
-                             "\"Short\"=hex(4):01,02,03\r\n"
-                             "\"Odd\"=hex(4d2):ff\r\n"));
+  WriteFile(First, Utf16("Windows Registry Editor Version 5.00\r\n\r\n[" + Key + "]\r\n"
+                         "\"Text\"=\"\xFC ok\"\r\n"
+                         "\"Lines\"=hex(1):61,00,0d,00,0a,00,00,00,62,00,00,00\r\n"  // CR LF NUL inside
+                         "\"Exp\"=hex(2):25,00,41,00,25,00,fc,00,00,00\r\n"
+                         "\"ExpEmpty\"=hex(2):00,00\r\n"
+                         "\"Multi\"=hex(7):61,00,00,00,62,00,00,00,00,00\r\n"
+                         "\"None\"=hex(0):01,02\r\n"
+                         "\"Qword\"=hex(b):01,02,03,04,05,06,07,08\r\n"
+                         "\"Short\"=hex(4):01,02,03\r\n"
+                         "\"Odd\"=hex(4d2):ff\r\n\r\n"));
   Ok({"import", First.string()});
   const std::string Before = Ok({"query", Key});
   Ok({"export", Key, First.string(), "/y"});
@@ -296,12 +296,16 @@ TEST_F(ZorregTest, ExportRefusesWhatAFileCannotHoldUnchanged) {
        "written to a .reg file\n"},
       {{"add", Key, "/v", "A\r", "/d", "x"},
        "zorreg: The value name 'A\\r' holds a line break and cannot be written to a .reg file\n"},
+#ifndef _WIN32  // the ANSI code page has a character for every byte
       {{"add", Key, "/v", "E", "/t", "REG_EXPAND_SZ", "/d", "%A%\xFC"},
-       "zorreg: The value 'E' of HKEY_CURRENT_USER\\Software\\ZOR\\Bad is REG_EXPAND_SZ text that is not valid "
-       "UTF-8; a .reg file cannot hold it unchanged\n"},
-      {{"add", Key, "/ve", "/d", "a\n\xFC"},
-       "zorreg: The value (Default) of HKEY_CURRENT_USER\\Software\\ZOR\\Bad is REG_SZ text that is not valid UTF-8 "
-       "and holds a line break or NUL; a .reg file cannot hold it unchanged\n"},
+       "zorreg: The value 'E' of HKEY_CURRENT_USER\\Software\\ZOR\\Bad is not valid UTF-8 and cannot be written to "
+       "a .reg file\n"},
+      {{"add", Key, "/ve", "/d", "\xFC"},
+       "zorreg: The value (Default) of HKEY_CURRENT_USER\\Software\\ZOR\\Bad is not valid UTF-8 and cannot be "
+       "written to a .reg file\n"},
+      {{"add", Key, "/v", "\xFC", "/d", "x"},
+       "zorreg: The value name '\xFC' is not valid UTF-8 and cannot be written to a .reg file\n"},
+#endif
   };
   const fs::path File = Dir / "bad.reg";
   for (const auto& C : Cases) {

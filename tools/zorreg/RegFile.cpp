@@ -1,10 +1,13 @@
 // RegFile: reading and writing .reg files.
 #include "tools/zorreg/RegFile.h"
 
-#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <string_view>
+
+#ifdef _WIN32
+#include <windows.h>  // the conversions of the ANSI code page
+#endif
 
 #include "platform/vcl/SysUtils.h"
 
@@ -25,6 +28,37 @@ uint32_t HexDigit(char C) {
   return static_cast<uint32_t>(std::tolower(static_cast<unsigned char>(C)) - 'a' + 10);
 }
 
+#ifdef _WIN32
+const char* const TextKind = "the ANSI code page";
+const char* const NotText = "is not valid text of the ANSI code page";
+
+// NOTE: the store's 8-bit text is the ANSI code page here, as the registry's 8-bit API has it.
+bool TextToUtf16(std::string_view S, std::string& B) {
+  B.clear();
+  if (S.empty()) return true;
+  const int N = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, S.data(), static_cast<int>(S.size()), nullptr, 0);
+  if (N <= 0) return false;
+  B.resize(static_cast<size_t>(N) * 2);
+  return MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, S.data(), static_cast<int>(S.size()),
+                             reinterpret_cast<wchar_t*>(B.data()), N) == N;
+}
+
+bool Utf16ToText(std::string_view B, std::string& S) {
+  S.clear();
+  if (B.size() % 2) return false;
+  if (B.empty()) return true;
+  const auto* W = reinterpret_cast<const wchar_t*>(B.data());
+  const int Units = static_cast<int>(B.size() / 2);
+  BOOL Lost = FALSE;
+  const int N = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, W, Units, nullptr, 0, nullptr, &Lost);
+  if (N <= 0 || Lost) return false;
+  S.resize(static_cast<size_t>(N));
+  return WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, W, Units, S.data(), N, nullptr, &Lost) == N && !Lost;
+}
+#else
+const char* const TextKind = "UTF-8";
+const char* const NotText = "is not valid UTF-8";
+
 void AppendUtf8(std::string& S, uint32_t C) {
   if (C < 0x80) {
     S += static_cast<char>(C);
@@ -43,27 +77,31 @@ void AppendUtf8(std::string& S, uint32_t C) {
   }
 }
 
-// UTF-16LE bytes to UTF-8; an unpaired surrogate becomes U+FFFD.
-std::string Utf16ToUtf8(const std::string& B) {
-  std::string S;
+// UTF-16LE bytes to UTF-8; false for an odd size or an unpaired surrogate.
+bool Utf16ToText(std::string_view B, std::string& S) {
+  S.clear();
+  if (B.size() % 2) return false;
+  S.reserve(B.size() / 2);
   const auto Unit = [&B](size_t I) {
     return static_cast<uint32_t>(static_cast<unsigned char>(B[I]) | (static_cast<unsigned char>(B[I + 1]) << 8));
   };
-  for (size_t I = 0; I + 1 < B.size(); I += 2) {
+  for (size_t I = 0; I < B.size(); I += 2) {
     uint32_t C = Unit(I);
     if (C >= 0xD800 && C < 0xDC00 && I + 3 < B.size() && Unit(I + 2) >= 0xDC00 && Unit(I + 2) < 0xE000) {
       C = 0x10000 + ((C - 0xD800) << 10) + (Unit(I + 2) - 0xDC00);
       I += 2;
     } else if (C >= 0xD800 && C < 0xE000) {
-      C = 0xFFFD;
+      return false;
     }
     AppendUtf8(S, C);
   }
-  return S;
+  return true;
 }
 
 // UTF-8 to UTF-16LE bytes; false when S is not valid UTF-8.
-bool Utf8ToUtf16(const std::string& S, std::string& B) {
+bool TextToUtf16(std::string_view S, std::string& B) {
+  B.clear();
+  B.reserve(S.size() * 2);
   const auto Put = [&B](uint32_t U) {
     B += static_cast<char>(U & 0xFF);
     B += static_cast<char>(U >> 8);
@@ -90,12 +128,26 @@ bool Utf8ToUtf16(const std::string& S, std::string& B) {
   }
   return true;
 }
+#endif
 
-// The file as 8-bit text: UTF-16LE (with its mark) becomes UTF-8, a UTF-8 mark is dropped.
-std::string Decode(const std::string& Bytes) {
-  if (Bytes.size() >= 2 && Bytes[0] == '\xFF' && Bytes[1] == '\xFE') return Utf16ToUtf8(Bytes.substr(2));
+std::string NotConvertible() { return std::string("text that cannot be converted to ") + TextKind; }
+
+// The file as 8-bit text of the store: UTF-16LE (with its mark) converted line by line, a
+// UTF-8 mark dropped, any other file as it is.
+std::string Decode(const std::string& Bytes, const std::string& FileName) {
   if (Bytes.rfind("\xEF\xBB\xBF", 0) == 0) return Bytes.substr(3);
-  return Bytes;
+  if (Bytes.size() < 2 || Bytes[0] != '\xFF' || Bytes[1] != '\xFE') return Bytes;
+  std::string Text, Line;
+  int Number = 1;
+  for (size_t I = 2; I < Bytes.size(); ++Number) {
+    size_t J = I;
+    while (J + 1 < Bytes.size() && !(Bytes[J] == '\n' && Bytes[J + 1] == '\0')) J += 2;
+    J = J + 2 < Bytes.size() ? J + 2 : Bytes.size();  // with its line feed
+    if (!Utf16ToText(std::string_view(Bytes).substr(I, J - I), Line)) throw Exception(FileName + ", line " + std::to_string(Number) + ": " + NotConvertible());
+    Text += Line;
+    I = J;
+  }
+  return Text;
 }
 
 // A physical line joined with the lines a trailing backslash continues it with.
@@ -237,7 +289,8 @@ private:
     std::string D;
     D.reserve((FText.size() - FPos) / 3 + 1);
     while (FPos < FText.size()) {
-      const size_t J = std::min(FText.find(',', FPos), FText.size());
+      size_t J = FText.find(',', FPos);
+      if (J == std::string::npos) J = FText.size();
       std::string_view Item(FText.data() + FPos, J - FPos);
       while (!Item.empty() && IsBlankChar(Item.front())) Item.remove_prefix(1);
       while (!Item.empty() && IsBlankChar(Item.back())) Item.remove_suffix(1);
@@ -253,8 +306,10 @@ private:
 
   // The text of a string value given as hex bytes: UTF-16LE in version 5 files, 8-bit in
   // REGEDIT4 ones; the terminating NUL dropped.
-  static std::string StringOf(const std::string& D, bool Unicode) {
-    std::string S = Unicode ? Utf16ToUtf8(D) : D;
+  std::string StringOf(const std::string& D, bool Unicode) const {
+    std::string S;
+    if (!Unicode) S = D;
+    else if (!Utf16ToText(D, S)) Fail(NotConvertible());
     if (!S.empty() && S.back() == '\0') S.pop_back();
     return S;
   }
@@ -293,16 +348,21 @@ std::string HexList(const std::string& Prefix, const std::string& D) {
   return Out;
 }
 
-const char* const NoLineBreak = " holds a line break and cannot be written to a .reg file";
+// A key's or value's name that a .reg file can hold: no line break (it would end the line,
+// and what follows would be read as other keys and values) and convertible text.
+void CheckName(const char* What, const std::string& Name) {
+  std::string Utf16;
+  const char* Fault = Name.find_first_of("\r\n") != std::string::npos ? "holds a line break"
+                      : !TextToUtf16(Name, Utf16)                     ? NotText
+                                                                      : nullptr;
+  if (Fault)
+    throw Exception(std::string("The ") + What + " name '" + Printable(Name) + "' " + Fault +
+                    " and cannot be written to a .reg file");
+}
 
 std::string FormatValue(const std::string& Path, const TValue& V) {
-  if (V.Name.find_first_of("\r\n") != std::string::npos)
-    throw Exception("The value name '" + Printable(V.Name) + "'" + NoLineBreak);
+  CheckName("value", V.Name);
   const std::string Name = V.Name.empty() ? "@=" : "\"" + Escape(V.Name) + "\"=";
-  // NOTE: quoted text is copied byte for byte, so it keeps any bytes but line breaks and NUL;
-  // everything else that is text goes as UTF-16, which only UTF-8 text survives unchanged.
-  const bool PlainText = V.Type == TypeString && V.Data.find_first_of(std::string("\r\n\0", 3)) == std::string::npos;
-  if (PlainText) return Name + "\"" + Escape(V.Data) + "\"";
   if (V.Type == TypeInteger && V.Data.size() == 4) {
     uint32_t U = 0;
     for (int I = 3; I >= 0; --I) U = (U << 8) | static_cast<unsigned char>(V.Data[static_cast<size_t>(I)]);
@@ -315,19 +375,18 @@ std::string FormatValue(const std::string& Path, const TValue& V) {
   std::snprintf(Prefix, sizeof Prefix, "hex(%x):", V.Type);
   if (V.Type != TypeString && V.Type != TypeExpandString) return HexList(Name + Prefix, V.Data);
   std::string Utf16;
-  if (!Utf8ToUtf16(V.Data, Utf16))
+  if (!TextToUtf16(V.Data, Utf16))
     throw Exception("The value " + (V.Name.empty() ? std::string("(Default)") : "'" + Printable(V.Name) + "'") +
-                    " of " + Printable(Path) + " is " + (V.Type == TypeString ? "REG_SZ" : "REG_EXPAND_SZ") +
-                    " text that is not valid UTF-8" +
-                    (V.Type == TypeString ? " and holds a line break or NUL" : "") +
-                    "; a .reg file cannot hold it unchanged");
+                    " of " + Printable(Path) + " " + NotText + " and cannot be written to a .reg file");
+  if (V.Type == TypeString && V.Data.find_first_of(std::string("\r\n\0", 3)) == std::string::npos)
+    return Name + "\"" + Escape(V.Data) + "\"";
   return HexList(Name + Prefix, Utf16 + std::string(2, '\0'));
 }
 
 }  // namespace
 
 std::vector<TKey> Parse(const std::string& Bytes, const std::string& FileName) {
-  const std::vector<TLine> Lines = LogicalLines(Decode(Bytes));
+  const std::vector<TLine> Lines = LogicalLines(Decode(Bytes, FileName));
   std::vector<TKey> Keys;
   bool Unicode = true;
   bool HeaderSeen = false;
@@ -387,11 +446,14 @@ std::string Printable(std::string_view S) {
 
 std::string Header() { return std::string(Version5) + "\r\n\r\n"; }
 
+std::string FileOf(const std::string& Text) {
+  std::string Utf16;
+  if (!TextToUtf16(Text, Utf16)) throw Exception(std::string("The text of the .reg file ") + NotText);
+  return "\xFF\xFE" + Utf16;
+}
+
 std::string FormatKey(const std::string& Path, const std::vector<TValue>& Values) {
-  // NOTE: a line break would end the [key] line, and what follows would be read as other
-  // keys and values.
-  if (Path.find_first_of("\r\n") != std::string::npos)
-    throw Exception("The key name '" + Printable(Path) + "'" + NoLineBreak);
+  CheckName("key", Path);
   std::string Out = "[" + Path + "]\r\n";
   for (const TValue& V : Values) Out += FormatValue(Path, V) + "\r\n";
   return Out + "\r\n";

@@ -25,15 +25,21 @@ struct TKey {
   std::vector<TValue> Values;
 };
 
-// Parses a whole file (8-bit or UTF-8, or UTF-16LE with its byte order mark; CRLF or LF);
-// UTF-16 text becomes UTF-8. Raises Exception "FILE, line N: what" on malformed input.
+// Text here is the store's 8-bit text: UTF-8, and on Windows the ANSI code page (the
+// registry's 8-bit API). A file is UTF-16LE with its byte order mark, as the registry editor
+// writes it, or 8-bit text taken as it is.
+
+// Parses a whole file (CRLF or LF line ends). Raises Exception "FILE, line N: what" on
+// malformed input and on UTF-16 text that the store's text cannot hold.
 std::vector<TKey> Parse(const std::string& Bytes, const std::string& FileName);
 
 // The first line of every file written, with its line end and the blank line after it.
 std::string Header();
+// The bytes of a file of Text (Header() and FormatKey()s): UTF-16LE with its mark.
+std::string FileOf(const std::string& Text);
 // "[path]" and the value lines of one key, followed by a blank line; CRLF line ends.
 // Raises Exception for what the format cannot hold as it is: a line break in the key's or a
-// value's name, and text that could only be written as UTF-16 but is not valid UTF-8.
+// value's name, and names or text of string values that do not convert to UTF-16.
 std::string FormatKey(const std::string& Path, const std::vector<TValue>& Values);
 
 // S with its control characters escaped for a terminal: \t, \n, \r, \xHH for the others,

@@ -63,7 +63,7 @@ std::string Export(const std::string& Sub) {
     throw;
   }
   R.EndUpdate();
-  return Out;
+  return RegFile::FileOf(Out);
 }
 
 void Import(const std::string& Bytes, const std::string& FileName) {
