@@ -1,9 +1,10 @@
-// Controls: placement, text and the parent-child relation of controls.
+// Controls: placement, text and the parent-child relation of controls, and their windows.
 #include "platform/vcl/Controls.h"
 
 #include <algorithm>
 #include <iterator>
 
+#include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
 
 ZOR_IMPLEMENT_ENUM(TAlign, "alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient")
@@ -20,6 +21,9 @@ ZOR_IMPLEMENT_CLASS(TControl, TComponent) {
 TControl::TControl(TComponent* AOwner) : TComponent(AOwner), FFont(std::make_unique<TFont>()) {}
 
 TControl::~TControl() {
+  // NOTE: a derived part is gone by now, so a kind's DestroyWnd cannot run here; the peer
+  // goes without taking its state back (nobody can ask for it any more).
+  FPeer.reset();
   if (FParent) FParent->RemoveControl(this);
 }
 
@@ -37,12 +41,84 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   FWidth = AWidth;
   FHeight = AHeight;
   ++FBoundsChanges;
+  if (FPeer && !FFromPeer) FPeer->SetBounds({ALeft, ATop, AWidth, AHeight});
 }
 
 void TControl::SetText(const std::string& AValue) {
   if (FText == AValue) return;
   FText = AValue;
+  if (FPeer && !FFromPeer) FPeer->SetText(AValue);
   TextChanged();
+}
+
+void TControl::SetVisible(bool AValue) {
+  FVisible = AValue;
+  // NOTE: a window without a parent (a form) is shown and hidden by its own class.
+  if (FPeer && FParent) FPeer->SetVisible(AValue);
+}
+
+void TControl::SetEnabled(bool AValue) {
+  FEnabled = AValue;
+  if (FPeer) FPeer->SetEnabled(AValue);
+}
+
+void TControl::SetHint(const std::string& AValue) {
+  FHint = AValue;
+  if (FPeer) FPeer->SetHint(AValue);
+}
+
+// ------------------------------------------------------------------ windows
+
+void TControl::CreateParams(ZorWS::TWSCreateParams& AParams) {
+  AParams.ClassName = ClassName();
+  AParams.Name = Name();
+  AParams.Parent = FParent ? FParent->Peer() : nullptr;
+  AParams.Events = this;
+  AParams.Bounds = {FLeft, FTop, FWidth, FHeight};
+}
+
+void TControl::CreateWnd() {
+  if (FPeer || (FParent && !FParent->Peer())) return;
+  if (!FParent && !dynamic_cast<const TCustomForm*>(this))
+    throw EInvalidOperation("Control '" + Name() + "' has no parent window");
+  ZorWS::TWidgetSet& WS = ZorWS::WidgetSet();
+  ZorWS::TWSCreateParams Params;
+  for (const TMetaClass* M = &ClassType(); M && Params.Kind.empty(); M = M->ClassParent())
+    if (WS.HasKind(M->ClassName())) Params.Kind = M->ClassName();
+  if (Params.Kind.empty()) return;
+  CreateParams(Params);
+  FPeer = WS.CreatePeer(Params);
+  if (!FPeer) return;
+  FPeer->SetText(FText);
+  FPeer->SetEnabled(FEnabled);
+  if (!FHint.empty()) FPeer->SetHint(FHint);
+  if (FParent) FPeer->SetVisible(FVisible);
+}
+
+void TControl::DestroyWnd() {
+  if (!FPeer) return;
+  // The window's text and bounds are already in the fields: every change was reported.
+  FPeer.reset();
+}
+
+void TControl::WSBoundsChanged(const ZorWS::TWSRect& ABounds) {
+  PullFromPeer([&] { SetBounds(ABounds.Left, ABounds.Top, ABounds.Width, ABounds.Height); });
+}
+
+void TControl::WSClicked() { Click(); }
+
+void TControl::WSFocusChanged(bool AFocused) {
+  auto* Self = dynamic_cast<TWinControl*>(this);
+  TCustomForm* Form = GetParentForm(this);
+  if (!AFocused || !Self || !Form || Self == Form) return;
+  // NOTE: the window already has the focus; the form only learns which control it is, and
+  // the old one gets OnExit, the new one OnEnter.
+  PullFromPeer([&] { Form->SetActiveControl(Self); });
+}
+
+bool TControl::WSKeyDown(uint16_t AKey, uint32_t AShift) {
+  TCustomForm* Form = GetParentForm(this);
+  return Form && Form->IsShortCut(AKey, AShift);
 }
 
 void TControl::SetPopupMenu(TPopupMenu* AValue) {
@@ -84,13 +160,17 @@ void TWinControl::InsertControl(TControl* AControl) {
   if (!AControl || AControl->FParent == this) return;
   if (auto* W = dynamic_cast<TWinControl*>(AControl); W && W->ContainsControl(this))
     throw EInvalidOperation("A control cannot contain its own parent");
+  // NOTE: a window made under no parent (a top-level one) is not moved into this one.
+  AControl->DestroyWnd();
   FControls.push_back(AControl);
   AControl->FParent = this;
   if (auto* W = dynamic_cast<TWinControl*>(AControl)) FTabList.push_back(W);
+  if (HandleAllocated()) AControl->CreateWnd();
 }
 
 void TWinControl::RemoveControl(TControl* AControl) {
   if (!AControl || AControl->FParent != this) return;
+  AControl->DestroyWnd();
   // NOTE: each control is listed once, and controls mostly go last first (a parent's
   // destruction, an owner's): the search starts at the end.
   const auto EraseLast = [AControl](auto& L) {
@@ -136,6 +216,31 @@ void TWinControl::DoExit() {
 void TWinControl::GetChildren(const TGetChildProc& AProc, TComponent* ARoot) {
   for (TControl* C : FControls)
     if (C->Owner() == ARoot) AProc(C);
+}
+
+void TWinControl::HandleNeeded() {
+  if (HandleAllocated()) return;
+  if (Parent()) {
+    Parent()->HandleNeeded();
+    if (HandleAllocated()) return;
+  }
+  CreateWnd();
+}
+
+uintptr_t TWinControl::Handle() {
+  HandleNeeded();
+  return HandleAllocated() ? Peer()->NativeHandle() : 0;
+}
+
+void TWinControl::CreateWnd() {
+  TControl::CreateWnd();
+  if (!HandleAllocated()) return;
+  for (TControl* C : FControls) C->CreateWnd();
+}
+
+void TWinControl::DestroyWnd() {
+  for (auto It = FControls.rbegin(); It != FControls.rend(); ++It) (*It)->DestroyWnd();
+  TControl::DestroyWnd();
 }
 
 ZOR_IMPLEMENT_CLASS(TGraphicControl, TControl) {}

@@ -1,11 +1,15 @@
 // Controls: the base classes of every control — placement, alignment, text, parent and
-// child controls. Controls hold state only; nothing is drawn.
+// child controls, and their windows. A control without a window holds its whole state; with
+// one (a peer from the widget set in use, platform/ws) its setters change the window and what
+// the user does in the window comes back into it.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/ws/WSControls.h"
 
 class TWinControl;
 class TPopupMenu;
@@ -37,10 +41,10 @@ enum TShiftStateFlag : uint32_t {
 using TShiftState = uint32_t;
 
 // A control: a component with a place, a size, a text and a parent.
-class TControl : public TComponent {
+class TControl : public TComponent, private ZorWS::IWSEvents {
   ZOR_CLASS(TControl)
   explicit TControl(TComponent* AOwner);
-  // Leaves its parent first.
+  // Destroys its window and leaves its parent first.
   ~TControl() override;
 
   // The control that holds this one (and shows it inside itself); nullptr for none.
@@ -72,12 +76,12 @@ class TControl : public TComponent {
   void SetAlign(TAlign AValue) { FAlign = AValue; }
   // Whether the control is shown, and whether it takes input.
   bool Visible() const { return FVisible; }
-  virtual void SetVisible(bool AValue) { FVisible = AValue; }
+  virtual void SetVisible(bool AValue);
   bool Enabled() const { return FEnabled; }
-  virtual void SetEnabled(bool AValue) { FEnabled = AValue; }
+  virtual void SetEnabled(bool AValue);
   // Appearance settings kept as state: hint text, colour, font and whether it follows the parent's.
   const std::string& Hint() const { return FHint; }
-  void SetHint(const std::string& AValue) { FHint = AValue; }
+  void SetHint(const std::string& AValue);
   TColor Color() const { return FColor; }
   void SetColor(TColor AValue) { FColor = AValue; }
   TFont* Font() const { return FFont.get(); }
@@ -108,11 +112,56 @@ class TControl : public TComponent {
   void Notification(TComponent* AComponent, TOperation Operation) override;
   ZOR_REMOVAL_NOTICES_ONLY(TControl);
 
+  // Makes the control's window: a peer of the nearest kind of its class that the widget set
+  // has (none in the headless widget set), under its parent's window, showing the fields.
+  // A window control's parent window is made first; a control inside a window control gets
+  // its window with its parent's. A kind extends it to push its own fields.
+  virtual void CreateWnd();
+  // Takes the window's state back into the fields, then destroys the window; the children's
+  // windows go first. A kind extends it to pull its own state before calling this one.
+  virtual void DestroyWnd();
+
 protected:
   virtual void TextChanged() {}
+  // The window, or nullptr; PeerAs gives it as the kind's interface (nullptr when the widget
+  // set made a peer of an ancestor's kind).
+  ZorWS::TWSControl* Peer() const { return FPeer.get(); }
+  template <class I>
+  I* PeerAs() const {
+    return dynamic_cast<I*>(FPeer.get());
+  }
+  // Fills in what CreateWnd asks the widget set for; a kind adds what its window needs.
+  virtual void CreateParams(ZorWS::TWSCreateParams& AParams);
+  // While true, a change is coming from the window: setters must not write it back.
+  bool FromPeer() const { return FFromPeer; }
+  // Runs AChange as a change coming from the window.
+  template <class F>
+  void PullFromPeer(F&& AChange) {
+    const bool Old = FFromPeer;
+    FFromPeer = true;
+    try {
+      AChange();
+    } catch (...) {
+      FFromPeer = Old;
+      throw;
+    }
+    FFromPeer = Old;
+  }
+  // What the window reports (see ZorWS::IWSEvents). Bounds, focus and keys are handled here;
+  // a kind whose value the user can change overrides WSChanged (and WSClicked where a click
+  // changes it) to pull the value and fire its events.
+  void WSBoundsChanged(const ZorWS::TWSRect& ABounds) override;
+  void WSChanged() override {}
+  void WSClicked() override;
+  void WSFocusChanged(bool AFocused) override;
+  bool WSKeyDown(uint16_t AKey, uint32_t AShift) override;
+  void WSCloseRequested() override {}
+  void WSActivated(bool AActive) override { (void)AActive; }
 
 private:
   friend class TWinControl;
+  std::unique_ptr<ZorWS::TWSControl> FPeer;
+  bool FFromPeer = false;
   TWinControl* FParent = nullptr;
   int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
   int FBoundsChanges = 0;
@@ -159,6 +208,17 @@ class TWinControl : public TControl {
 
   // Children in the form file: the child controls this root owns, in order.
   void GetChildren(const TGetChildProc& AProc, TComponent* ARoot) override;
+
+  // Whether the control has its window.
+  bool HandleAllocated() const { return Peer() != nullptr; }
+  // Makes the window unless it has one (nothing in the headless widget set).
+  void HandleNeeded();
+  // The window's handle in the widget set in use, made when missing; 0 without windows.
+  uintptr_t Handle();
+  // Also makes the windows of the child controls.
+  void CreateWnd() override;
+  // The child controls' windows go first.
+  void DestroyWnd() override;
 
 private:
   std::vector<TControl*> FControls;

@@ -6,6 +6,7 @@
 #include "platform/os/ZorOS.h"
 #include "platform/vcl/ControlsPublish.h"
 #include "platform/vcl/Menus.h"
+#include "platform/ws/WSForms.h"
 
 ZOR_IMPLEMENT_ENUM(TScrollBarKind, "sbHorizontal", "sbVertical")
 ZOR_IMPLEMENT_ENUM(TFormBorderStyle, "bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow", "bsSizeToolWin")
@@ -38,6 +39,44 @@ void TWinControl::SetFocus() {
   TCustomForm* Form = GetParentForm(this);
   if (!Form) throw EInvalidOperation("Cannot focus a disabled or invisible window");
   Form->SetActiveControl(this);
+}
+
+// ------------------------------------------------------------------ placing windows
+
+namespace {
+// How far apart two ranges are along one axis (0 when they overlap).
+int Gap(int AStart, int ALength, int BStart, int BLength) {
+  if (AStart + ALength <= BStart) return BStart - (AStart + ALength);
+  if (BStart + BLength <= AStart) return AStart - (BStart + BLength);
+  return 0;
+}
+bool Overlaps(const ZorWS::TWSRect& A, const ZorWS::TWSRect& B) {
+  return A.Left < B.Left + B.Width && B.Left < A.Left + A.Width && A.Top < B.Top + B.Height &&
+         B.Top < A.Top + A.Height;
+}
+}  // namespace
+
+ZorWS::TWSRect PlaceOnScreen(const ZorWS::TWSRect& ABounds, const std::vector<ZorWS::TWSRect>& AScreens) {
+  if (AScreens.empty()) return ABounds;
+  for (const ZorWS::TWSRect& S : AScreens)
+    if (Overlaps(ABounds, S)) return ABounds;
+  const ZorWS::TWSRect* Nearest = nullptr;
+  int64_t Best = 0;
+  for (const ZorWS::TWSRect& S : AScreens) {
+    const int64_t DX = Gap(ABounds.Left, ABounds.Width, S.Left, S.Width);
+    const int64_t DY = Gap(ABounds.Top, ABounds.Height, S.Top, S.Height);
+    if (!Nearest || DX * DX + DY * DY < Best) {
+      Nearest = &S;
+      Best = DX * DX + DY * DY;
+    }
+  }
+  const ZorWS::TWSRect& S = *Nearest;
+  ZorWS::TWSRect R;
+  R.Width = std::min(ABounds.Width, S.Width);
+  R.Height = std::min(ABounds.Height, S.Height);
+  R.Left = std::clamp(ABounds.Left, S.Left, S.Left + S.Width - R.Width);
+  R.Top = std::clamp(ABounds.Top, S.Top, S.Top + S.Height - R.Height);
+  return R;
 }
 
 // ------------------------------------------------------------------ TControlScrollBar
@@ -202,6 +241,7 @@ void TCustomForm::SetVisible(bool AValue) {
     return;
   }
   TControl::SetVisible(AValue);
+  ShowWindow(AValue);
   if (AValue) {
     DoShow();
     if (Screen && Visible()) Screen->SetActiveForm(this);
@@ -220,14 +260,70 @@ void TCustomForm::Show() {
 void TCustomForm::Hide() { SetVisible(false); }
 
 void TCustomForm::Close() {
+  if (FModal) {
+    SetModalResult(mrCancel);
+    return;
+  }
+  if (!CloseQuery()) return;
   FCloseAction = caHide;
   if (OnClose) OnClose(this);
+  if (FCloseAction != caNone && Application && Application->MainForm() == this) Application->Terminate();
   switch (FCloseAction) {
     case caNone: return;
     case caHide: Hide(); return;
     case caMinimize: SetWindowState(wsMinimized); return;
     case caFree: Release(); return;
   }
+}
+
+bool TCustomForm::CloseQuery() {
+  bool CanClose = true;
+  if (OnCloseQuery) OnCloseQuery(this, CanClose);
+  return CanClose;
+}
+
+bool TCustomForm::CloseModal() {
+  if (!CloseQuery()) return false;
+  FCloseAction = caHide;
+  if (OnClose) OnClose(this);
+  if (FCloseAction == caNone) return false;
+  return true;
+}
+
+TModalResult TCustomForm::ShowModal() {
+  if (FModal || !Enabled()) throw EInvalidOperation("Cannot make a visible window modal");
+  FModal = true;
+  FModalResult = mrNone;
+  try {
+    Show();
+    if (auto* P = PeerAs<ZorWS::TWSCustomForm>()) P->SetModal(true);
+    const bool Windows = HandleAllocated();
+    ++Application->FLoopDepth;
+    for (;;) {
+      if (!Windows) {
+        Application->ProcessMessages();
+        if (FModalResult == mrNone) FModalResult = mrCancel;
+      } else if (FModalResult == mrNone && !Application->Terminated()) {
+        Application->HandleMessage();
+        if (!Visible() && FModalResult == mrNone) FModalResult = mrCancel;
+      }
+      if (Application->Terminated() && FModalResult == mrNone) FModalResult = mrCancel;
+      if (FModalResult == mrNone) continue;
+      if (CloseModal() || Application->Terminated()) break;
+      FModalResult = mrNone;
+    }
+    --Application->FLoopDepth;
+  } catch (...) {
+    --Application->FLoopDepth;
+    FModal = false;
+    throw;
+  }
+  if (auto* P = PeerAs<ZorWS::TWSCustomForm>()) P->SetModal(false);
+  FModal = false;
+  const TModalResult Result = FModalResult;
+  if (FCloseAction == caFree) Release();
+  else Hide();
+  return Result;
 }
 
 void TCustomForm::Release() {
@@ -274,10 +370,83 @@ bool TCustomForm::IsShortCut(uint16_t Key, TShiftState Shift) {
   return PopupMenu() && PopupMenu()->IsShortCut(Key, Shift);
 }
 
-int TCustomForm::ClientWidth() const { return std::max(0, Width() - FrameOf(FBorderStyle).Across); }
+int TCustomForm::ClientWidth() const {
+  if (const ZorWS::TWSControl* P = Peer()) return P->ClientWidth();
+  return std::max(0, Width() - FrameOf(FBorderStyle).Across);
+}
 
 int TCustomForm::ClientHeight() const {
+  if (const ZorWS::TWSControl* P = Peer()) return P->ClientHeight();
   return std::max(0, Height() - FrameOf(FBorderStyle).Down - (FMenu ? MenuBarHeight : 0));
+}
+
+void TCustomForm::SetBorderStyle(TFormBorderStyle AValue) {
+  FBorderStyle = AValue;
+  if (auto* P = PeerAs<ZorWS::TWSCustomForm>()) P->SetBorderStyle(AValue);
+}
+
+void TCustomForm::SetWindowState(TWindowState AValue) {
+  FWindowState = AValue;
+  if (auto* P = PeerAs<ZorWS::TWSCustomForm>(); P && !FromPeer()) P->SetWindowState(AValue);
+}
+
+void TCustomForm::CreateParams(ZorWS::TWSCreateParams& AParams) {
+  TScrollingWinControl::CreateParams(AParams);
+  AParams.FrameAcross = FrameOf(FBorderStyle).Across;
+  AParams.FrameDown = FrameOf(FBorderStyle).Down;
+}
+
+void TCustomForm::CreateWnd() {
+  TScrollingWinControl::CreateWnd();
+  auto* P = PeerAs<ZorWS::TWSCustomForm>();
+  if (!P) return;
+  P->SetBorderStyle(FBorderStyle);
+  if (FWindowState != wsNormal) P->SetWindowState(FWindowState);
+}
+
+void TCustomForm::DestroyWnd() {
+  if (auto* P = PeerAs<ZorWS::TWSCustomForm>()) {
+    const int State = P->WindowState();
+    PullFromPeer([&] { SetWindowState(static_cast<TWindowState>(State)); });
+  }
+  TScrollingWinControl::DestroyWnd();
+}
+
+void TCustomForm::ShowWindow(bool AShow) {
+  if (!AShow) {
+    if (ZorWS::TWSControl* P = Peer()) P->SetVisible(false);
+    return;
+  }
+  if (!HandleAllocated() && !ZorWS::WidgetSetHasWindows()) return;
+  // NOTE: the bounds stay as they were given until the window is shown; only then are they
+  // brought onto a screen.
+  const ZorWS::TWSRect B = PlaceOnScreen({Left(), Top(), Width(), Height()}, ZorWS::WidgetSet().Screens());
+  SetBounds(B.Left, B.Top, B.Width, B.Height);
+  HandleNeeded();
+  if (ZorWS::TWSControl* P = Peer()) P->SetVisible(true);
+  if (auto* F = PeerAs<ZorWS::TWSCustomForm>()) F->Activate();
+}
+
+bool TCustomForm::Painted() const {
+  const auto* P = PeerAs<ZorWS::TWSCustomForm>();
+  return P && P->Painted();
+}
+
+void TCustomForm::WSCloseRequested() { Close(); }
+
+void TCustomForm::WSActivated(bool AActive) {
+  // NOTE: only inside a message loop: outside one the program itself decides which form is
+  // active, and the window system's answer may lag behind it.
+  if (!AActive || !Screen || !Application || Application->FLoopDepth == 0 || !Visible()) return;
+  Screen->SetActiveForm(this);
+}
+
+void TCustomForm::WSChanged() {
+  // The window state changed (maximized, minimized, restored by the user).
+  if (auto* P = PeerAs<ZorWS::TWSCustomForm>()) {
+    const int State = P->WindowState();
+    PullFromPeer([&] { SetWindowState(static_cast<TWindowState>(State)); });
+  }
 }
 
 void TCustomForm::SetMenu(TMainMenu* AValue) {
@@ -453,11 +622,40 @@ void TApplication::AdoptForm(TCustomForm* AForm) {
 }
 
 void TApplication::ProcessMessages() {
+  if (ZorWS::WidgetSetStarted()) ZorWS::WidgetSet().ProcessMessages();
   while (!FReleases.empty()) {
     TCustomForm* Form = FReleases.front();
     FReleases.erase(FReleases.begin());
     Form->Free();
   }
+}
+
+void TApplication::HandleMessage() {
+  if (ZorWS::WidgetSetStarted()) ZorWS::WidgetSet().HandleMessage();
+  ProcessMessages();
+}
+
+void TApplication::Run() {
+  if (!FMainForm) return;
+  FTerminated = false;
+  FMainForm->Show();
+  if (!FMainForm->HandleAllocated()) {
+    ProcessMessages();
+    return;
+  }
+  ++FLoopDepth;
+  try {
+    while (!FTerminated && FMainForm && FMainForm->Visible()) HandleMessage();
+  } catch (...) {
+    --FLoopDepth;
+    throw;
+  }
+  --FLoopDepth;
+}
+
+void TApplication::Terminate() {
+  FTerminated = true;
+  if (ZorWS::WidgetSetStarted()) ZorWS::WidgetSet().Wake();
 }
 
 bool TApplication::ReleasePending(const TCustomForm* AForm) const {
@@ -495,9 +693,13 @@ struct TProgramObjects {
   TProgramObjects() {
     Screen = &ScreenObject;
     Application = &ApplicationObject;
+    ZorWS::AtWidgetSetEnd([] {
+      if (Application) Application->DestroyForms();
+    });
   }
   ~TProgramObjects() {
     ApplicationObject.DestroyForms();
+    ZorWS::ShutdownWidgetSet();
     Application = nullptr;
     Screen = nullptr;
   }

@@ -32,6 +32,14 @@ ZOR_DECLARE_ENUM(TWindowState);
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
 ZOR_DECLARE_ENUM(TCloseAction);
 
+// Asks whether a form may close; a handler clears CanClose to keep it open.
+using TCloseQueryEvent = TEvent<void(TObject* Sender, bool& CanClose)>;
+
+// Where a window with ABounds appears on the screens AScreens (their usable areas): where it
+// is when it overlaps one of them; otherwise on the nearest one, at most as large as that
+// screen, as near as it fits to where it was. No screens: where it is.
+ZorWS::TWSRect PlaceOnScreen(const ZorWS::TWSRect& ABounds, const std::vector<ZorWS::TWSRect>& AScreens);
+
 // The result a modal form closes with.
 using TModalResult = int;
 inline constexpr TModalResult mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4,
@@ -142,14 +150,29 @@ class TCustomForm : public TScrollingWinControl {
 
   // True shows the form as Show does (without bringing it to the front), false hides it.
   void SetVisible(bool AValue) override;
-  // Makes the form visible, brings it to the front and makes it the active form.
+  // Makes the form visible, brings it to the front and makes it the active form. With
+  // windows the form's window is made and shown; bounds that lie off every screen are moved
+  // onto the nearest one first (PlaceOnScreen).
   void Show();
   // Hides the form; the next visible form becomes the active one.
   void Hide();
-  // Runs OnClose with the close action caHide (a handler may change it through
-  // SetCloseAction), then: caHide hides, caMinimize minimises, caFree releases, caNone
-  // keeps the form as it is.
+  // A modal form only sets ModalResult to mrCancel (ShowModal then closes it). Otherwise,
+  // when CloseQuery allows: runs OnClose with the close action caHide (a handler may change
+  // it through SetCloseAction), then: caHide hides, caMinimize minimises, caFree releases,
+  // caNone keeps the form as it is. The main form closing (not caNone) terminates the
+  // application.
   void Close();
+  // Whether the form may close: OnCloseQuery's answer, true without a handler.
+  virtual bool CloseQuery();
+  // Shows the form and runs the message loop until its ModalResult is set (by a button, a
+  // handler, or closing the window) and CloseQuery allows, then hides it; gives the result.
+  // NOTE: without windows nobody can answer: unless a handler set ModalResult while the form
+  // was shown, the form closes at once with mrCancel.
+  TModalResult ShowModal();
+  // Whether ShowModal is running for this form.
+  bool Modal() const { return FModal; }
+  // Whether the form's window has been painted since it was last shown; false without one.
+  bool Painted() const;
   // Destroys the form later, when Application->ProcessMessages runs, after the events being
   // handled have finished.
   void Release();
@@ -176,9 +199,9 @@ class TCustomForm : public TScrollingWinControl {
 
   // The window's frame.
   TFormBorderStyle BorderStyle() const { return FBorderStyle; }
-  void SetBorderStyle(TFormBorderStyle AValue) { FBorderStyle = AValue; }
+  void SetBorderStyle(TFormBorderStyle AValue);
   // The client area is the window less its frame and caption bar, whose sizes depend on
-  // BorderStyle (a sizeable form: 8 across, 27 down).
+  // BorderStyle (a sizeable form: 8 across, 27 down); with a window, the window's own.
   int ClientWidth() const override;
   int ClientHeight() const override;
   // Window settings kept as state: MDI role, placement on first show, minimised or
@@ -188,7 +211,7 @@ class TCustomForm : public TScrollingWinControl {
   TPosition Position() const { return FPosition; }
   void SetPosition(TPosition AValue) { FPosition = AValue; }
   TWindowState WindowState() const { return FWindowState; }
-  void SetWindowState(TWindowState AValue) { FWindowState = AValue; }
+  void SetWindowState(TWindowState AValue);
   bool KeyPreview() const { return FKeyPreview; }
   void SetKeyPreview(bool AValue) { FKeyPreview = AValue; }
   // The menu bar; it takes 19 pixels of the client height.
@@ -218,6 +241,12 @@ class TCustomForm : public TScrollingWinControl {
   TNotifyEvent OnShow;
   TNotifyEvent OnHide;
   TNotifyEvent OnClose;
+  TCloseQueryEvent OnCloseQuery;
+
+  // The window's outer bounds on the screen are the form's bounds; with a window the client
+  // size is the window's.
+  void CreateWnd() override;
+  void DestroyWnd() override;
 
   // Form files: as the root, the form holds first its owned components that sit in no
   // control or menu, then its child controls.
@@ -231,9 +260,18 @@ protected:
   virtual void Deactivate();
   virtual void DoShow();
   virtual void DoHide();
+  void CreateParams(ZorWS::TWSCreateParams& AParams) override;
+  void WSCloseRequested() override;
+  void WSActivated(bool AActive) override;
+  void WSChanged() override;
 
 private:
   friend class TScreen;
+  friend class TApplication;
+  // Shows or hides the window (when there is one, or windows can be made).
+  void ShowWindow(bool AShow);
+  // Runs the close that ShowModal's loop saw asked for; false when CloseQuery refused.
+  bool CloseModal();
   TWinControl* FActiveControl = nullptr;
   TMainMenu* FMenu = nullptr;
   TFormBorderStyle FBorderStyle = bsSizeable;
@@ -249,6 +287,7 @@ private:
   bool FOldCreateOrder = false;
   bool FCreated = false;
   bool FDestroyFired = false;
+  bool FModal = false;
 };
 
 // The form class that form files describe.
@@ -306,8 +345,19 @@ class TApplication : public TComponent {
     AdoptForm(Form);
     return Form;
   }
-  // Performs the pending releases, in the order they were asked for.
+  // Handles the windows' waiting input and events (when windows are in use), then performs
+  // the pending releases, in the order they were asked for.
   void ProcessMessages();
+  // Waits for the next input or window event and handles it (with ProcessMessages's
+  // releases); without windows only ProcessMessages.
+  void HandleMessage();
+  // Shows the main form and runs the message loop until Terminate, or until the main form is
+  // closed or destroyed. NOTE: without windows nobody can give input: it shows the main form,
+  // handles what is waiting and returns.
+  void Run();
+  // Ends Run's loop (and any ShowModal's) once the event being handled is done.
+  void Terminate();
+  bool Terminated() const { return FTerminated; }
   // Whether a release of AForm is pending.
   bool ReleasePending(const TCustomForm* AForm) const;
   // Destroys every form and component the application owns, pending releases first (at
@@ -324,6 +374,9 @@ private:
   std::string FTitle;
   TCustomForm* FMainForm = nullptr;
   std::vector<TCustomForm*> FReleases;
+  bool FTerminated = false;
+  // How deep loops run (Run and ShowModal); the window system's activations count only there.
+  int FLoopDepth = 0;
 };
 
 // The application and the screen of this program; they live until the program ends.

@@ -91,8 +91,41 @@ void TCustomEdit::SetCharCase(TEditCharCase AValue) {
 }
 
 void TCustomEdit::TextChanged() {
-  FModified = false;
+  FModified = FromPeer();
   Change();
+}
+
+void TCustomEdit::SetMaxLength(int AValue) {
+  FMaxLength = AValue;
+  if (auto* P = PeerAs<ZorWS::TWSCustomEdit>()) P->SetMaxLength(AValue);
+}
+
+void TCustomEdit::SetReadOnly(bool AValue) {
+  FReadOnly = AValue;
+  if (auto* P = PeerAs<ZorWS::TWSCustomEdit>()) P->SetReadOnly(AValue);
+}
+
+void TCustomEdit::SetPasswordChar(char AValue) {
+  FPasswordChar = AValue;
+  if (auto* P = PeerAs<ZorWS::TWSCustomEdit>()) P->SetPasswordChar(AValue);
+}
+
+void TCustomEdit::CreateWnd() {
+  TWinControl::CreateWnd();
+  auto* P = PeerAs<ZorWS::TWSCustomEdit>();
+  if (!P) return;
+  P->SetMaxLength(FMaxLength);
+  P->SetReadOnly(FReadOnly);
+  P->SetPasswordChar(FPasswordChar);
+}
+
+void TCustomEdit::WSChanged() {
+  ZorWS::TWSControl* P = Peer();
+  if (!P) return;
+  const std::string Typed = P->Text();
+  PullFromPeer([&] { SetText(Typed); });
+  // NOTE: CharCase converts what the user typed, in the window too.
+  if (GetText() != Typed) P->SetText(GetText());
 }
 
 void TCustomEdit::Change() {
@@ -156,7 +189,46 @@ TStrings* TCustomMemo::Lines() const { return FLines.get(); }
 
 void TCustomMemo::SetLines(TStrings* AValue) { FLines->Assign(AValue); }
 
-void TCustomMemo::LinesChanged(TObject*) { Change(); }
+void TCustomMemo::LinesChanged(TObject*) {
+  if (ZorWS::TWSControl* P = Peer(); P && !FromPeer()) P->SetText(WindowText());
+  if (FromPeer()) SetModified(true);
+  Change();
+}
+
+std::string TCustomMemo::WindowText() const {
+  std::string S;
+  for (int I = 0; I < FLines->Count(); ++I) {
+    if (I) S += '\n';
+    S += FLines->Strings(I);
+  }
+  return S;
+}
+
+void TCustomMemo::SetScrollBars(TScrollStyle AValue) {
+  FScrollBars = AValue;
+  if (auto* P = PeerAs<ZorWS::TWSCustomMemo>()) P->SetScrollBars(AValue);
+}
+
+void TCustomMemo::SetWordWrap(bool AValue) {
+  FWordWrap = AValue;
+  if (auto* P = PeerAs<ZorWS::TWSCustomMemo>()) P->SetWordWrap(AValue);
+}
+
+void TCustomMemo::CreateWnd() {
+  TCustomEdit::CreateWnd();
+  auto* P = PeerAs<ZorWS::TWSCustomMemo>();
+  if (!P) return;
+  P->SetText(WindowText());
+  P->SetScrollBars(FScrollBars);
+  P->SetWordWrap(FWordWrap);
+}
+
+void TCustomMemo::WSChanged() {
+  ZorWS::TWSControl* P = Peer();
+  if (!P) return;
+  const std::string Typed = P->Text();
+  PullFromPeer([&] { FLines->SetText(Typed); });
+}
 
 ZOR_IMPLEMENT_CLASS(TMemo, TCustomMemo) {
   PublishAlign(b);

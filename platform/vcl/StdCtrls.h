@@ -10,6 +10,7 @@
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/ws/WSStdCtrls.h"
 
 // ============================================================ labels
 
@@ -63,13 +64,13 @@ class TCustomEdit : public TWinControl {
   void SetText(const std::string& AValue) override;
   // NOTE: limits what the user types only; text set in code is kept whole. 0: no limit.
   int MaxLength() const { return FMaxLength; }
-  void SetMaxLength(int AValue) { FMaxLength = AValue; }
+  void SetMaxLength(int AValue);
   // Whether the user may change the text (code always may).
   bool ReadOnly() const { return FReadOnly; }
-  void SetReadOnly(bool AValue) { FReadOnly = AValue; }
+  void SetReadOnly(bool AValue);
   // The character shown for each typed one; '\0': the text itself.
   char PasswordChar() const { return FPasswordChar; }
-  void SetPasswordChar(char AValue) { FPasswordChar = AValue; }
+  void SetPasswordChar(char AValue);
   // Input and appearance settings, kept as state: selecting all on entry, fitting the
   // height to the font, the border.
   bool AutoSelect() const { return FAutoSelect; }
@@ -81,17 +82,22 @@ class TCustomEdit : public TWinControl {
   // Converts the text, the present one included.
   TEditCharCase CharCase() const { return FCharCase; }
   void SetCharCase(TEditCharCase AValue);
-  // Whether the user changed the text; text set in code clears it, as in the system's edit.
+  // Whether the user changed the text (typing sets it); text set in code clears it, as in
+  // the system's edit.
   bool Modified() const { return FModified; }
   void SetModified(bool AValue) { FModified = AValue; }
   void Clear() { SetText(""); }
 
-  // Fired after every change of the text.
+  // Fired after every change of the text, by code or by the user.
   TNotifyEvent OnChange;
+
+  void CreateWnd() override;
 
 protected:
   void TextChanged() override;
   virtual void Change();
+  // The user typed: the window's text becomes the edit's (CharCase applied to both).
+  void WSChanged() override;
 
 private:
   int FMaxLength = 0;
@@ -129,16 +135,23 @@ class TCustomMemo : public TCustomEdit {
   TAlignment Alignment() const { return FAlignment; }
   void SetAlignment(TAlignment AValue) { FAlignment = AValue; }
   TScrollStyle ScrollBars() const { return FScrollBars; }
-  void SetScrollBars(TScrollStyle AValue) { FScrollBars = AValue; }
+  void SetScrollBars(TScrollStyle AValue);
   bool WordWrap() const { return FWordWrap; }
-  void SetWordWrap(bool AValue) { FWordWrap = AValue; }
+  void SetWordWrap(bool AValue);
   bool WantReturns() const { return FWantReturns; }
   void SetWantReturns(bool AValue) { FWantReturns = AValue; }
   bool WantTabs() const { return FWantTabs; }
   void SetWantTabs(bool AValue) { FWantTabs = AValue; }
 
+  void CreateWnd() override;
+
+protected:
+  void WSChanged() override;
+
 private:
   void LinesChanged(TObject* Sender);
+  // The lines joined by line feeds, as the window holds them.
+  std::string WindowText() const;
   std::unique_ptr<TStringList> FLines;
   TAlignment FAlignment = taLeftJustify;
   TScrollStyle FScrollBars = ssNone;

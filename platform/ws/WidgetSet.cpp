@@ -1,0 +1,141 @@
+// WidgetSet: choosing the widget set, the headless one, and loading the Qt one from its
+// shared library when the first window is needed.
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "platform/os/ZorOS.h"
+#include "platform/vcl/SysUtils.h"
+#include "platform/ws/WSControls.h"
+
+namespace ZorWS {
+namespace {
+
+// No windows: no kind has a peer, and there are no events to wait for.
+class THeadlessWidgetSet final : public TWidgetSet {
+public:
+  const char* Name() const override { return "headless"; }
+  bool HasKind(const std::string&) const override { return false; }
+  std::unique_ptr<TWSControl> CreatePeer(const TWSCreateParams&) override { return nullptr; }
+  void ProcessMessages() override {}
+  void HandleMessage() override {}
+  void Wake() override {}
+  std::vector<TWSRect> Screens() const override { return {}; }
+};
+
+// What the Qt widget set's library exports: it makes the widget set, or answers nullptr and
+// the reason in Error.
+using TCreateFn = TWidgetSet* (*)(std::string& Error);
+
+std::string LibraryName() { return std::string("libzorws_qt") + ZorOS::SharedLibraryExt(); }
+
+// The Qt widget set's library: beside the module that holds this code (the component
+// library, or a program linked with it), else where the build put it.
+TWidgetSet* LoadQt() {
+  const std::string Here = ExtractFilePath(ZorOS::ModuleFileNameOf(reinterpret_cast<const void*>(&LoadQt)));
+  std::string Errors;
+  for (const std::string& Dir : {Here, std::string(ZOR_WS_BUILD_DIR) + "/"}) {
+    std::string Error;
+    void* Lib = ZorOS::LoadLibrary(Dir + LibraryName(), Error);
+    if (!Lib) {
+      Errors += (Errors.empty() ? "" : "; ") + Error;
+      continue;
+    }
+    // NOTE: never unloaded: Qt cannot be unloaded and loaded again in one process.
+    auto Create = reinterpret_cast<TCreateFn>(ZorOS::GetProcAddress(Lib, "ZorWSCreateQt"));
+    if (!Create) throw Exception("Cannot start the Qt widget set: " + Dir + LibraryName() + " has no entry point");
+    std::string Reason;
+    if (TWidgetSet* WS = Create(Reason)) return WS;
+    throw Exception("Cannot start the Qt widget set: " + Reason);
+  }
+  throw Exception("Cannot start the Qt widget set: " + Errors);
+}
+
+struct TState {
+  void (*EndHook)() = nullptr;
+  bool AtExit = false;
+  std::string Chosen;  // "" until chosen
+  bool Named = false;  // chosen by name, not because a display is there
+  std::unique_ptr<TWidgetSet> Active;
+};
+// NOTE: never destroyed: the program's forms are destroyed at its end, after this unit's
+// objects would be, and need it; ShutdownWidgetSet ends the widget set itself.
+TState& State() {
+  static TState* S = new TState;
+  return *S;
+}
+
+void CheckName(const std::string& AName, const std::string& AWhere) {
+  if (AName != "headless" && AName != "qt")
+    throw Exception("Unknown widget set '" + AName + "'" + AWhere + " (headless or qt)");
+}
+
+}  // namespace
+
+std::string ChooseWidgetSet() {
+  const std::string Named = ZorOS::GetEnv("ZOR_WIDGETSET");
+  if (!Named.empty()) {
+    CheckName(Named, " in ZOR_WIDGETSET");
+    return Named;
+  }
+  for (const char* Var : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+    if (!ZorOS::GetEnv(Var).empty()) return "qt";
+  return "headless";
+}
+
+void UseWidgetSet(const std::string& AName) {
+  CheckName(AName, "");
+  TState& S = State();
+  if (S.Active && S.Chosen != AName)
+    throw Exception("The " + S.Chosen + " widget set is already in use; cannot switch to " + AName);
+  S.Chosen = AName;
+  S.Named = true;
+}
+
+TWidgetSet& WidgetSet() {
+  TState& S = State();
+  if (S.Active) return *S.Active;
+  if (S.Chosen.empty()) {
+    S.Chosen = ChooseWidgetSet();
+    S.Named = !ZorOS::GetEnv("ZOR_WIDGETSET").empty();
+  }
+  if (S.Chosen == "qt") {
+    try {
+      S.Active.reset(LoadQt());
+      if (!S.AtExit) {
+        S.AtExit = true;
+        std::atexit([] {
+          if (State().EndHook && WidgetSetStarted()) State().EndHook();
+          ShutdownWidgetSet();
+        });
+      }
+      return *S.Active;
+    } catch (const Exception&) {
+      // NOTE: a display that is named but cannot be reached leaves a program headless, as it
+      // would be without one; only a widget set asked for by name must start.
+      if (S.Named) throw;
+      S.Chosen = "headless";
+    }
+  }
+  S.Active = std::make_unique<THeadlessWidgetSet>();
+  return *S.Active;
+}
+
+bool WidgetSetStarted() { return State().Active != nullptr; }
+
+bool WidgetSetHasWindows() {
+  const TState& S = State();
+  if (S.Active) return std::string(S.Active->Name()) != "headless";
+  return (S.Chosen.empty() ? ChooseWidgetSet() : S.Chosen) != "headless";
+}
+
+void AtWidgetSetEnd(void (*AHook)()) { State().EndHook = AHook; }
+
+void ShutdownWidgetSet() {
+  TState& S = State();
+  S.Active.reset();
+  S.Chosen.clear();
+  S.Named = false;
+}
+
+}  // namespace ZorWS

@@ -1,0 +1,129 @@
+// QtWidgetSet: the Qt widget set — the application object, the message loop, the screens,
+// and the library's entry point.
+#include "platform/ws/qt/QtWidgetSet.h"
+
+#include <dlfcn.h>
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QScreen>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+namespace ZorQt {
+namespace {
+
+const TKind*& KindList() {
+  static const TKind* Head = nullptr;
+  return Head;
+}
+
+std::string Env(const char* AName) {
+  const char* V = std::getenv(AName);
+  return V ? V : "";
+}
+
+// NOTE: Qt ends the process when its platform cannot start (no display to connect to); that
+// is found out first, so that the program gets an error instead.
+std::string PlatformRefusal() {
+  const std::string Platform = Env("QT_QPA_PLATFORM");
+  if (!Platform.empty() && Platform.rfind("xcb", 0) != 0) return {};
+  const std::string Display = Env("DISPLAY");
+  if (Display.empty()) {
+    if (Platform.empty() && !Env("WAYLAND_DISPLAY").empty()) return {};
+    return "no display (DISPLAY is not set)";
+  }
+  void* Xcb = ::dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
+  if (!Xcb) return "cannot load libxcb.so.1 to reach display " + Display;
+  using TConnect = void* (*)(const char*, int*);
+  using THasError = int (*)(void*);
+  using TDisconnect = void (*)(void*);
+  auto Connect = reinterpret_cast<TConnect>(::dlsym(Xcb, "xcb_connect"));
+  auto HasError = reinterpret_cast<THasError>(::dlsym(Xcb, "xcb_connection_has_error"));
+  auto Disconnect = reinterpret_cast<TDisconnect>(::dlsym(Xcb, "xcb_disconnect"));
+  std::string Refusal;
+  if (!Connect || !HasError || !Disconnect) Refusal = "libxcb.so.1 lacks xcb_connect";
+  else {
+    void* C = Connect(Display.c_str(), nullptr);
+    if (HasError(C)) Refusal = "cannot open display " + Display;
+    Disconnect(C);
+  }
+  ::dlclose(Xcb);
+  return Refusal;
+}
+
+// NOTE: Qt's own warnings (fonts, session settings) are no concern of the program's users.
+void QuietMessages(QtMsgType AType, const QMessageLogContext&, const QString& AMessage) {
+  if (AType == QtFatalMsg || AType == QtCriticalMsg || !Env("ZOR_QT_DEBUG").empty())
+    std::fprintf(stderr, "qt: %s\n", AMessage.toLocal8Bit().constData());
+}
+
+class TQtWidgetSet final : public ZorWS::TWidgetSet {
+public:
+  TQtWidgetSet() {
+    qInstallMessageHandler(QuietMessages);
+    for (const TKind* K = Kinds(); K; K = K->Next) FKinds.emplace(K->Name, K->Make);
+    FApp = std::make_unique<QApplication>(FArgc, FArgv);
+    QApplication::setQuitOnLastWindowClosed(false);
+  }
+  ~TQtWidgetSet() override { FApp.reset(); }
+
+  const char* Name() const override { return "qt"; }
+  bool HasKind(const std::string& AKind) const override { return FKinds.count(AKind) != 0; }
+  std::unique_ptr<ZorWS::TWSControl> CreatePeer(const ZorWS::TWSCreateParams& AParams) override {
+    auto It = FKinds.find(AParams.Kind);
+    return It == FKinds.end() ? nullptr : It->second(AParams);
+  }
+  void ProcessMessages() override {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+  }
+  void HandleMessage() override {
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  }
+  void Wake() override {
+    if (QAbstractEventDispatcher* D = QAbstractEventDispatcher::instance(FApp->thread())) D->wakeUp();
+  }
+  std::vector<ZorWS::TWSRect> Screens() const override {
+    std::vector<ZorWS::TWSRect> R;
+    for (QScreen* S : QGuiApplication::screens()) {
+      const QRect G = S->availableGeometry();
+      ZorWS::TWSRect B{G.x(), G.y(), G.width(), G.height()};
+      if (S == QGuiApplication::primaryScreen()) R.insert(R.begin(), B);
+      else R.push_back(B);
+    }
+    return R;
+  }
+
+private:
+  int FArgc = 1;
+  char FName[8] = "zorws";
+  char* FArgv[2] = {FName, nullptr};
+  std::map<std::string, TFactory> FKinds;
+  std::unique_ptr<QApplication> FApp;
+};
+
+}  // namespace
+
+TKind::TKind(const char* AName, TFactory AMake) : Name(AName), Make(AMake), Next(KindList()) { KindList() = this; }
+
+const TKind* Kinds() { return KindList(); }
+
+}  // namespace ZorQt
+
+// The entry point the component library looks up when it loads this library.
+extern "C" __attribute__((visibility("default"))) ZorWS::TWidgetSet* ZorWSCreateQt(std::string& AError) {
+  if (QCoreApplication::instance()) {
+    AError = "another Qt application object exists in this process";
+    return nullptr;
+  }
+  AError = ZorQt::PlatformRefusal();
+  if (!AError.empty()) return nullptr;
+  try {
+    return new ZorQt::TQtWidgetSet();
+  } catch (const std::exception& E) {
+    AError = E.what();
+    return nullptr;
+  }
+}

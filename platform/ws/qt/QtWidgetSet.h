@@ -1,0 +1,123 @@
+// QtWidgetSet (private to the Qt widget set): the table of kinds, and the base every Qt peer
+// is built on — a Qt widget class and a kind's peer interface in one object.
+#pragma once
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QString>
+#include <QWidget>
+#include <memory>
+#include <string>
+
+#include "platform/ws/WSControls.h"
+
+namespace ZorQt {
+
+using TFactory = std::unique_ptr<ZorWS::TWSControl> (*)(const ZorWS::TWSCreateParams&);
+
+// One kind in the table: made by ZOR_QT_PEER at load time.
+struct TKind {
+  TKind(const char* AName, TFactory AMake);
+  const char* Name;
+  TFactory Make;
+  const TKind* Next;
+};
+// The kinds, last registered first.
+const TKind* Kinds();
+
+// Registers the peer class Class for the kind named Kind ("TCustomEdit").
+#define ZOR_QT_PEER(Kind, Class)                                                         \
+  static const ::ZorQt::TKind ZorQtKind_##Class(Kind, [](const ::ZorWS::TWSCreateParams& P) \
+                                                    -> std::unique_ptr<::ZorWS::TWSControl> { \
+    return std::make_unique<Class>(P);                                                    \
+  })
+
+inline QString ToQ(const std::string& S) { return QString::fromUtf8(S.data(), static_cast<qsizetype>(S.size())); }
+inline std::string FromQ(const QString& S) { return S.toUtf8().toStdString(); }
+
+// What every peer is besides its Qt widget: where the peers of child controls go.
+class TPeerBase {
+public:
+  virtual ~TPeerBase() = default;
+  virtual QWidget* ClientWidget() = 0;
+};
+
+// The widget that the peers of a control's children go into; nullptr for a top-level one.
+QWidget* ParentWidget(const ZorWS::TWSCreateParams& AParams);
+// Hands a key press to the control (shortcuts); true when it was used up.
+bool KeyToControl(ZorWS::IWSEvents* AEvents, QKeyEvent* AEvent);
+
+// Sets a flag for a scope: changes made through the peer's setters, which must not be
+// reported back as the user's.
+class TQuiet {
+public:
+  explicit TQuiet(bool& AFlag) : FFlag(AFlag), FOld(AFlag) { FFlag = true; }
+  ~TQuiet() { FFlag = FOld; }
+  TQuiet(const TQuiet&) = delete;
+  TQuiet& operator=(const TQuiet&) = delete;
+
+private:
+  bool& FFlag;
+  bool FOld;
+};
+
+// A peer: the Qt widget W and the kind's interface I. Child widgets take their bounds in the
+// parent's client area; a kind overrides what its widget shows.
+template <class W, class I>
+class TPeer : public W, public I, public TPeerBase {
+public:
+  explicit TPeer(const ZorWS::TWSCreateParams& AParams) : W(ParentWidget(AParams)), FEvents(AParams.Events) {
+    this->setObjectName(ToQ(AParams.Name));
+    if (AParams.Parent) {
+      const ZorWS::TWSRect& B = AParams.Bounds;
+      this->setGeometry(B.Left, B.Top, B.Width, B.Height);
+    }
+  }
+
+  void SetBounds(const ZorWS::TWSRect& B) override {
+    TQuiet Q(FQuiet);
+    this->setGeometry(B.Left, B.Top, B.Width, B.Height);
+  }
+  ZorWS::TWSRect Bounds() const override {
+    const QRect G = this->geometry();
+    return {G.x(), G.y(), G.width(), G.height()};
+  }
+  int ClientWidth() const override { return this->width(); }
+  int ClientHeight() const override { return this->height(); }
+  void SetVisible(bool AValue) override { this->setVisible(AValue); }
+  void SetEnabled(bool AValue) override { this->setEnabled(AValue); }
+  void SetText(const std::string&) override {}
+  std::string Text() const override { return {}; }
+  void SetHint(const std::string& AValue) override { this->setToolTip(ToQ(AValue)); }
+  void SetFocus() override { this->setFocus(Qt::OtherFocusReason); }
+  bool Focused() const override { return this->hasFocus(); }
+  void BringToFront() override { this->raise(); }
+  uintptr_t NativeHandle() const override { return reinterpret_cast<uintptr_t>(static_cast<const QWidget*>(this)); }
+  QWidget* ClientWidget() override { return this; }
+
+protected:
+  bool event(QEvent* AEvent) override {
+    switch (AEvent->type()) {
+      case QEvent::KeyPress:
+        if (KeyToControl(FEvents, static_cast<QKeyEvent*>(AEvent))) return true;
+        break;
+      case QEvent::FocusIn:
+        FEvents->WSFocusChanged(true);
+        break;
+      default: break;
+    }
+    return W::event(AEvent);
+  }
+  // Reports a change of the user's unless the peer's own setters are making it.
+  void UserChanged() {
+    if (!FQuiet) FEvents->WSChanged();
+  }
+  void UserClicked() {
+    if (!FQuiet) FEvents->WSClicked();
+  }
+
+  ZorWS::IWSEvents* FEvents;
+  bool FQuiet = false;
+};
+
+}  // namespace ZorQt
