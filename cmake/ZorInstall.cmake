@@ -87,7 +87,9 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/ZorRegCompConfig.cmake
 file(RELATIVE_PATH zor_pc_to_prefix /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
 string(REGEX REPLACE "/$" "" zor_pc_to_prefix "${zor_pc_to_prefix}")
 list(TRANSFORM zor_definitions PREPEND -D OUTPUT_VARIABLE zor_pc_definitions)
+# NOTE: the headers need C++20; a program built with pkg-config gets the switch with the flags.
 list(JOIN zor_pc_definitions " " zor_pc_cflags)
+string(PREPEND zor_pc_cflags "-std=c++20 ")
 set(zor_pc_libs -lZorRegComp -lVCLDB${ZOR_GEN_SUFFIX} -lVCLX${ZOR_GEN_SUFFIX} -lvcl${ZOR_GEN_SUFFIX}
     ${zor_link_options})
 list(JOIN zor_pc_libs " " zor_pc_libs)

@@ -293,6 +293,8 @@ TEST(FormParser, TreeKeepsFileOrderAndPlaces) {
       {"object A: TA\n  Caption = 'x'\n", "f.dfm(3,1): 'end' expected but end of file found"},
       {"object A: TA end end", "f.dfm(1,18): End of file expected but 'end' found"},
       {"object A: 'TA' end", "f.dfm(1,11): Class name expected but string found"},
+      {"object A: TA\n  Top =\nend", "f.dfm(2,8): Value of Top expected but 'end' found"},
+      {"object A: TA\n  Top =\n  object B: TB end\nend", "f.dfm(2,8): Value of Top expected but 'object' found"},
   };
   for (const auto& C : Bad) EXPECT_EQ(ErrorOf([&] { ParseFormText(C.Text, "f.dfm"); }), C.Error) << C.Text;
 }
@@ -472,6 +474,60 @@ TEST(FormReader, OverriddenRootClassKeepsUnknownHandlersByName) {
   TWriteOptions W;
   W.RootClassName = Tree.ClassName;
   EXPECT_EQ(WriteFormText(Form.get(), W), Text);
+}
+
+// Stands for an object of a class the program does not have, keeping it as it was read.
+class TProbeStandIn : public TProbe {
+  ZOR_CLASS(TProbeStandIn)
+  using TProbe::TProbe;
+  TFormObject Source;
+};
+ZOR_IMPLEMENT_CLASS(TProbeStandIn, TProbe) {}
+
+TEST(FormReader, UnknownClassesCanBeKeptAsTheyWereRead) {
+  const std::string Text =
+      "object Form1: TProbeForm\n"
+      "  object Button1: TProbe\n"
+      "    object Speedy: TSpeedButton\n"
+      "      Flat = True\n"
+      "      Glyph.Data = {\n"
+      "        0A0B}\n"
+      "      OnClick = Nowhere\n"
+      "      object Inner: TUnknownToo\n"
+      "      end\n"
+      "    end\n"
+      "  end\n"
+      "  object Frame: TFrame2\n"
+      "  end\n"
+      "end\n";
+  TReadOptions O;
+  O.MakeUnknown = [](const TFormObject& N, TComponent*, TComponent* ARoot) -> TComponent* {
+    if (N.ClassName == "TFrame2") return nullptr;
+    auto* C = new TProbeStandIn(ARoot);
+    C->Source = N;
+    return C;
+  };
+  EXPECT_EQ(ErrorOf([&] { Read(Text, O); }), "f.dfm(12,17): Class TFrame2 not found") << "refused by the maker";
+  EXPECT_EQ(TProbe::Live, 0) << "nothing of the failed read is left";
+
+  const std::string Kept = Text.substr(0, Text.find("  object Frame")) + "end\n";
+  auto Form = Read(Kept, O);
+  auto* S = dynamic_cast<TProbeStandIn*>(Form->FindComponent("Speedy"));
+  ASSERT_NE(S, nullptr);
+  EXPECT_EQ(S->Parent(), Form->FindComponent("Button1")) << "in its place";
+  EXPECT_EQ(Form->FindComponent("Inner"), nullptr) << "its children stay in its text";
+  EXPECT_EQ(S->Source.Props.size(), 3u);
+  TWriteOptions W;
+  W.StoredObject = [](TComponent* C) -> const TFormObject* {
+    auto* P = dynamic_cast<TProbeStandIn*>(C);
+    return P ? &P->Source : nullptr;
+  };
+  EXPECT_EQ(WriteFormText(Form.get(), W), Kept);
+  S->SetName("Fast");
+  const TFormObject One = FormObjectOf(Form.get(), S, W);
+  EXPECT_EQ(FormObjectText(One, 1).substr(0, 28), "  object Fast: TSpeedButton\n") << "under its present name";
+  EXPECT_EQ(FormObjectText(FormObjectOf(Form.get(), Form->FindComponent("Button1"))).substr(0, 23),
+            "object Button1: TProbe\n");
 }
 
 // ------------------------------------------------------------ writing

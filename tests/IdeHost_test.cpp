@@ -9,6 +9,7 @@
 #include "platform/ide/IdeHost.h"
 #include "platform/os/ZorOS.h"
 #include "platform/vcl/Dialogs.h"
+#include "platform/vcl/FormFiles.h"
 #include "platform/vcl/StdCtrls.h"
 
 namespace {
@@ -57,6 +58,7 @@ TEST(IdeHost, RefusesWhatIsNoDesignPackage) {
   const std::string Self = ZorOS::ModuleFileName();
   const std::string Lib = ZOR_LIBRARY_PACKAGE;
   const std::string Orphan = ZOR_ORPHAN_PACKAGE;
+  const std::string Other = ZOR_OTHER_GENERATION_PACKAGE;
   const struct {
     std::string File, Message;
   } Cases[] = {
@@ -64,6 +66,15 @@ TEST(IdeHost, RefusesWhatIsNoDesignPackage) {
       {Self, "Cannot load package " + Self + ": it carries no package information"},
       {Lib, "Cannot load package " + Lib + ": " + ReadPackageInfo(Lib).Name + " is a run-only package, not a design package"},
       {Orphan, "Cannot load package " + Orphan + ": it requires package ZorTestGone, which cannot be found"},
+#ifdef ZOR_GEN4
+      {Other, "Cannot load package " + Other +
+                  ": it requires vcl30, VCLX30, VCLDB30 but this IDE runs on vcl40, VCLX40, VCLDB40 (a package built "
+                  "for another generation)"},
+#else
+      {Other, "Cannot load package " + Other +
+                  ": it requires vcl40, VCLX40, VCLDB40 but this IDE runs on vcl30, VCLX30, VCLDB30 (a package built "
+                  "for another generation)"},
+#endif
   };
   TIdeHost Host;
   for (const auto& C : Cases) {
@@ -75,6 +86,7 @@ TEST(IdeHost, RefusesWhatIsNoDesignPackage) {
     }
   }
   EXPECT_TRUE(Host.Packages().empty());
+  EXPECT_FALSE(PackageLoaded("ZorTestOtherGen")) << "refused before it was loaded";
   Host.LoadPackage(ZOR_DESIGN_PACKAGE);
   EXPECT_THROW(Host.LoadPackage(ZOR_DESIGN_PACKAGE), EPackageError) << "installed twice";
   EXPECT_TRUE(PackageLoaded("ZorRegCompReg"));
@@ -218,6 +230,50 @@ TEST(DesignedForm, DropDeleteRenameAndWrite) {
   EXPECT_NE(Text.find("object Quit: TButton"), std::string::npos);
   EXPECT_EQ(Text.find("Edit1"), std::string::npos);
   EXPECT_EQ(Text.find("Visible"), std::string::npos) << "designing a form does not show it";
+}
+
+TEST(DesignedForm, UnknownClassesAreStoredAsTheyWereRead) {
+  const std::string Text =
+      "object Main: TMainForm\n"
+      "  object Button1: TButton\n"
+      "    Caption = 'Go'\n"
+      "  end\n"
+      "  object Speedy: TSpeedButton\n"
+      "    Left = 8\n"
+      "    Glyph.Data = {\n"
+      "      424D}\n"
+      "    OnClick = SpeedyClick\n"
+      "    object Inner: TEdit\n"
+      "    end\n"
+      "  end\n"
+      "  object Panel1: TPanel\n"
+      "    object Gauge: TGauge\n"
+      "      Progress = 40\n"
+      "    end\n"
+      "  end\n"
+      "  object Menu1: TPopupMenu\n"
+      "  end\n"
+      "  object Images: TImageList\n"
+      "    Left = 52\n"
+      "  end\n"
+      "end\n";
+  EXPECT_THROW(ReadFormText(Text, "Main.dfm", nullptr, TReadOptions{&TForm::StaticClass(), {}}), EClassNotFound)
+      << "only the IDE keeps what it does not know";
+  TIdeHost Host;
+  TDesignedForm& F = Host.OpenFormText("Main.dfm", Text);
+  const std::string Out = F.WriteText();
+  EXPECT_NE(Out.find("  end\n" + Text.substr(Text.find("  object Speedy"), Text.find("  object Panel1") - Text.find("  object Speedy"))
+                     + "  object Panel1: TPanel\n"), std::string::npos) << "in its place among the controls\n" << Out;
+  EXPECT_NE(Out.find(Text.substr(Text.find("    object Gauge"))), std::string::npos) << Out;
+  auto* Gauge = dynamic_cast<TUnknownComponent*>(F.FindComponent("Gauge"));
+  ASSERT_NE(Gauge, nullptr);
+  EXPECT_EQ(Gauge->SourceClassName(), "TGauge");
+  EXPECT_EQ(Gauge->Parent(), F.FindComponent("Panel1"));
+  EXPECT_THROW(F.FindComponent("Inner"), EComponentError) << "what it holds stays in its text";
+  EXPECT_FALSE(F.Unsaved());
+  F.Rename(Gauge, "Meter");
+  EXPECT_TRUE(F.Unsaved());
+  EXPECT_NE(F.WriteText().find("    object Meter: TGauge\n      Progress = 40\n"), std::string::npos);
 }
 
 TEST(DesignedForm, InspectorRowsFollowTheSelection) {

@@ -155,6 +155,35 @@ TEST(PackageHost, PaletteBitmapComesFromTheModuleOfTheClass) {
   EXPECT_TRUE(fs::equivalent(ZorOS::ModuleFileNameOf(R->Data), Holder)) << ZorOS::ModuleFileNameOf(R->Data);
 }
 
+TEST(PackageHost, UnloadingKeepsTheComponentsOfItsClassesInTheForms) {
+  TIdeHost Host;
+  Host.LoadPackage(ZOR_DESIGN_PACKAGE);
+  TDesignedForm& F = Host.OpenFormText("Form1.dfm",
+                                       "object Form1: TForm1\n"
+                                       "  object Edit1: TEdit\n"
+                                       "  end\n"
+                                       "  object State: TZorRegComp\n"
+                                       "    Components.Strings = (\n"
+                                       "      'Form1'\n"
+                                       "      'Edit1')\n"
+                                       "    RegName = 'Software\\Mine'\n"
+                                       "  end\n"
+                                       "end\n");
+  F.Edit(F.FindComponent("State"));
+  const std::string Stored = F.WriteText();
+  ASSERT_NE(Stored.find("'Edit1')"), std::string::npos) << Stored;
+  Host.UnloadPackage("ZorRegCompReg");
+  EXPECT_EQ(F.WriteText(), Stored) << "nothing of it is lost";
+  EXPECT_FALSE(F.Unsaved()) << "and the form is not changed by it";
+  EXPECT_NE(dynamic_cast<TUnknownComponent*>(F.FindComponent("State")), nullptr);
+  Host.LoadPackage(ZOR_DESIGN_PACKAGE);
+  TComponent* State = F.FindComponent("State");
+  EXPECT_EQ(State->ClassName(), "TZorRegComp") << "installed again, it is a component again";
+  EXPECT_TRUE(State->HasState(csDesigning));
+  EXPECT_EQ(F.WriteText(), Stored);
+  EXPECT_EQ(F.Verbs(State).size(), 2u) << "with its editor";
+}
+
 TEST(PackageHost, RefusesTheRuntimePackageAsADesignPackage) {
   TIdeHost Host;
   try {

@@ -311,13 +311,16 @@ TEST_F(ZorRCReg, UnloadingDestroysOpenWindows) {
   EXPECT_TRUE(Host->Palette().empty());
   EXPECT_EQ(GetClass("TZorRegCompEditForm"), nullptr);
   EXPECT_EQ(FindPaletteClass("TZorRegComp"), nullptr);
-  EXPECT_EQ(Form->Root()->FindComponent("ZorRegComp1"), nullptr) << "no component of its classes stays";
+  auto* Kept = dynamic_cast<TUnknownComponent*>(Form->Root()->FindComponent("ZorRegComp1"));
+  ASSERT_NE(Kept, nullptr) << "its components stay as they are stored";
+  EXPECT_EQ(Kept->SourceClassName(), "TZorRegComp");
   EXPECT_NE(Form->Root()->FindComponent("Edit1"), nullptr);
 #ifdef ZOR_GEN4
   EXPECT_EQ(Form->Designer().RefCount(), 1);
 #endif
   Host->LoadPackage(ZOR_DESIGN_PACKAGE);
   EXPECT_EQ(Host->Palette().size(), 1u) << "it can be installed again";
+  EXPECT_EQ(C("ZorRegComp1")->ClassName(), "TZorRegComp") << "and its components are components again";
 }
 
 TEST_F(ZorRCReg, StoredFormKeepsTheNewList) {

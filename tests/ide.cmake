@@ -11,6 +11,10 @@ add_library(ZorTestOrphan SHARED IdeHost_orphan.cpp)
 target_include_directories(ZorTestOrphan PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(ZorTestOrphan PRIVATE ZorTestGone vcl${ZOR_GEN_SUFFIX} zor_settings)
 set_target_properties(ZorTestOrphan PROPERTIES SKIP_BUILD_RPATH ON)
+# A design package of the other generation: refused before it is loaded.
+add_library(ZorTestOtherGen SHARED IdeHost_othergen.cpp)
+target_include_directories(ZorTestOtherGen PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_libraries(ZorTestOtherGen PRIVATE zor_settings)
 set_target_properties(ZorTestGone PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/gone)
 if(WIN32)
   # NOTE: a DLL is found beside the program that loads it; out of the way, it stays missing.
@@ -19,8 +23,9 @@ endif()
 
 zor_test(test_ide_host SOURCES IdeHost_test.cpp LIBS zor_vcl)
 target_compile_definitions(test_ide_host PRIVATE ${zor_package_defs}
-                           ZOR_ORPHAN_PACKAGE="$<TARGET_FILE:ZorTestOrphan>")
-add_dependencies(test_ide_host ZorRegCompReg ZorTestOrphan)
+                           ZOR_ORPHAN_PACKAGE="$<TARGET_FILE:ZorTestOrphan>"
+                           ZOR_OTHER_GENERATION_PACKAGE="$<TARGET_FILE:ZorTestOtherGen>")
+add_dependencies(test_ide_host ZorRegCompReg ZorTestOrphan ZorTestOtherGen)
 zor_embed_resource(test_ide_host ZORTESTRESOURCE IdeHost_resource.txt)
 
 zor_test(test_zorrcreg SOURCES ZorRCReg_test.cpp LIBS zor_vcl)

@@ -23,3 +23,17 @@ if(NOT WIN32)
   set_tests_properties(Install.ExampleApplication PROPERTIES
     ENVIRONMENT "ZOR_TEST_TMP=${CMAKE_CURRENT_BINARY_DIR}/tmp" TIMEOUT 600)
 endif()
+
+# A program compiled without C++20 is told so by the first header it includes, and the
+# pkg-config file hands it the switch.
+if(NOT WIN32)
+  add_test(NAME Headers.SayTheyNeedCpp20
+           COMMAND ${CMAKE_CXX_COMPILER} -std=c++17 -fsyntax-only -I${PROJECT_SOURCE_DIR} -x c++
+                   ${PROJECT_SOURCE_DIR}/runtime/ZorRegCo.h)
+  set_tests_properties(Headers.SayTheyNeedCpp20 PROPERTIES PASS_REGULAR_EXPRESSION "ZorRegComp needs C\\+\\+20")
+  find_program(ZOR_PKG_CONFIG pkg-config)
+  if(ZOR_PKG_CONFIG)
+    add_test(NAME Headers.PkgConfigGivesCpp20 COMMAND ${ZOR_PKG_CONFIG} --cflags ${CMAKE_BINARY_DIR}/zorregcomp.pc)
+    set_tests_properties(Headers.PkgConfigGivesCpp20 PROPERTIES PASS_REGULAR_EXPRESSION "(^| )-std=c\\+\\+20( |$)")
+  endif()
+endif()

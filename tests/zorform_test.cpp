@@ -83,6 +83,8 @@ protected:
 
 TEST_F(ZorForm, CommandLineAndFailures) {
   Put("broken.dfm", "object Form1: TForm1\n  Width = 'x'\nend\n");
+  Put("plain.dfm", "object Form1: TForm1\nend\n");
+  Put("topless.dfm", "object Form1: TForm1\n  Top =\nend\n");
   const struct {
     std::vector<std::string> Args;
     int Status;
@@ -107,6 +109,11 @@ TEST_F(ZorForm, CommandLineAndFailures) {
       {{"form1.dfm", "free:Edit1", "Edit1.Text=x"}, 1, "", "zorform: Component Edit1 not found"},
       {{"form1.dfm", "free:Form1", "print"}, 1, "", "zorform: The form has been destroyed"},
       {{"form1.dfm", "RegComp1.Enabled=False", "save"}, 1, "", "zorform: TZorRegComp: Registry not enabled"},
+      {{"form1.dfm", "free:RegComp1", "save"}, 1, "", "zorform: Nothing to save: the form has no TZorRegComp\n"},
+      {{"plain.dfm", "load"}, 1, "", "zorform: Nothing to load: the form has no TZorRegComp\n"},
+      {{"."}, 1, "", "zorform: Cannot open file \".\": it is a folder, not a form file\n"},
+      {{"topless.dfm"}, 1, "", "zorform: topless.dfm(2,8): Value of Top expected but 'end' found\n"},
+      {{"form1.dfm", "dance"}, 2, "", "zorform: unknown action 'dance'\nTry 'zorform --help'.\n"},
   };
   for (const auto& C : Cases) {
     const TRun R = Run(C.Args);

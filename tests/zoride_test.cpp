@@ -58,13 +58,16 @@ TEST_F(Zoride, HelpVersionAndWrongCommandLines) {
   const std::vector<std::vector<std::string>> Wrong = {
       {},           {"--bogus", FormFile},          {FormFile, "dance"},           {FormFile, "verb:ZorRegComp1:x"},
       {FormFile, "key:ZorRegComp1:Nokey"}, {FormFile, "palette:extra"}, {FormFile, "rename:Edit1"},
+      {"--package"}, {"--package=", FormFile},
   };
   for (const auto& Args : Wrong) {
     const TResult R = Run(Args);
     EXPECT_EQ(R.Status, 2) << (Args.empty() ? "" : Args.back());
     EXPECT_EQ(R.Err.rfind("zoride: ", 0), 0u) << R.Err;
+    EXPECT_EQ(R.Err.substr(R.Err.find('\n')), "\nTry 'zoride --help'.\n") << R.Err;
     EXPECT_TRUE(R.Out.empty()) << "nothing ran";
   }
+  EXPECT_EQ(Run({"--package"}).Err, "zoride: --package needs a file\nTry 'zoride --help'.\n");
 }
 
 TEST_F(Zoride, FailingActionsExitOne) {
@@ -75,6 +78,15 @@ TEST_F(Zoride, FailingActionsExitOne) {
       {{FormFile, "rows:ZorRegComp1"}, "zoride: No editor window is open for ZorRegComp1\n"},
       {{FormFile, "delete:Nope"}, "zoride: Component Nope not found\n"},
       {{FormFile, "drop:TEdit"}, "zoride: Class TEdit is not on the palette\n"},
+      {{FormFile, "verb:Edit1:0"}, "zoride: Edit1 has no verbs: no component editor of its own\n"},
+      {{FormFile, "verb:ZorRegComp1:2"}, "zoride: ZorRegComp1 has no verb 2 (its verbs are 0 to 1)\n"},
+      {{FormFile, "edit:ZorRegComp1", "key:ZorRegComp1:Ctrl+A"},
+       "zoride: Nothing in window ZorRegComp1 handles the key Ctrl+A\n"},
+      {{FormFile, "edit:ZorRegComp1", "menu:ZorRegComp1:Remove all"},
+       "zoride: The popup menu of window ZorRegComp1 has no item Remove all\n"},
+      {{FormFile, "edit:ZorRegComp1", "pick:ZorRegComp1:Edit1"}, "zoride: Window ZorRegComp1 has no row Edit1\n"},
+      {{FormFile, "edit:ZorRegComp1", "pick:ZorRegComp1:1"},
+       "zoride: Window ZorRegComp1 has no row 1 (it has 1)\n"},
       {{"--package", ZOR_LIBRARY_PACKAGE, FormFile}, ""},
   };
   for (const auto& C : Cases) {
@@ -89,10 +101,10 @@ TEST_F(Zoride, DeveloperSession) {
   const std::string Written = (Dir / "Written.dfm").string();
   const TResult R = Run({FormFile, "palette", "edit:ZorRegComp1", "rows:ZorRegComp1", "popup:ZorRegComp1",
                          "pick:ZorRegComp1:0", "menu:ZorRegComp1:&Remove 'Form1'", "menu:ZorRegComp1:[All]",
-                         "pick:ZorRegComp1:1", "state", "menu:ZorRegComp1:&Info...", "write:" + Written, "unload",
+                         "pick:ZorRegComp1:edit1", "state", "menu:ZorRegComp1:Info...", "write:" + Written, "unload",
                          "rows:ZorRegComp1"});
   EXPECT_EQ(R.Status, 1) << "the window went with the package";
-  EXPECT_EQ(R.Err, "zoride: Component ZorRegComp1 not found\n");
+  EXPECT_EQ(R.Err, "zoride: No editor window is open for ZorRegComp1\n");
   std::istringstream Lines(R.Out);
   std::vector<std::string> Got;
   for (std::string L; std::getline(Lines, L);) Got.push_back(L);
@@ -115,6 +127,57 @@ TEST_F(Zoride, DeveloperSession) {
   EXPECT_NE(Values.Out.find("Edit1=hello"), std::string::npos) << Values.Out << Values.Err;
   EXPECT_NE(Values.Out.find("Form1.Width="), std::string::npos) << Values.Out;
 #endif
+}
+
+TEST_F(Zoride, NothingOfTheFormIsLostWithoutAWord) {
+  const std::string Written = (Dir / "Written.dfm").string();
+  const std::string Editing[] = {"edit:ZorRegComp1", "menu:ZorRegComp1:Edit1"};
+  const struct {
+    std::vector<std::string> Actions;
+    int Status;
+    bool Warned;
+  } Cases[] = {
+      {{Editing[0], Editing[1]}, 3, true},
+      {{Editing[0], Editing[1], "write:" + Written}, 0, false},
+      {{Editing[0], Editing[1], "write"}, 0, false},
+      {{Editing[0], Editing[1], "write:" + Written, "rename:Edit1:Name1"}, 3, true},
+      {{Editing[0], Editing[1], "delete:Nope"}, 1, true},
+      {{Editing[0], "unload"}, 0, false},
+  };
+  for (const auto& C : Cases) {
+    std::vector<std::string> Args{FormFile};
+    Args.insert(Args.end(), C.Actions.begin(), C.Actions.end());
+    const TResult R = Run(Args);
+    EXPECT_EQ(R.Status, C.Status) << C.Actions.back() << R.Err;
+    EXPECT_EQ(R.Err.find("zoride: the form " + FormFile + " was changed and not written; the changes are lost\n") !=
+                  std::string::npos,
+              C.Warned)
+        << C.Actions.back() << R.Err;
+  }
+  EXPECT_NE(Run({"--help"}).Out.find("3 the actions ran but\nthe form was changed after it was last written"),
+            std::string::npos);
+
+  // Unloading keeps the package's components: their lists are written as they were.
+  const TResult U = Run({FormFile, Editing[0], Editing[1], "unload", "write:" + Written});
+  EXPECT_EQ(U.Status, 0) << U.Err;
+  const TResult Again = Run({Written, "edit:ZorRegComp1", "rows:ZorRegComp1"});
+  EXPECT_EQ(Again.Out, "ZorRegComp1\n > Form1\n   Edit1\n") << Again.Err;
+}
+
+TEST_F(Zoride, OpensFormsWithClassesItDoesNotHave) {
+  std::ofstream(FormFile) << "object Form1: TForm1\n"
+                             "  object Sb: TSpeedButton\n"
+                             "    Flat = True\n"
+                             "    OnClick = SbClick\n"
+                             "  end\n"
+                             "  object ZorRegComp1: TZorRegComp\n"
+                             "  end\n"
+                             "end\n";
+  const TResult R = Run({FormFile, "edit:ZorRegComp1", "popup:ZorRegComp1", "write"});
+  EXPECT_EQ(R.Status, 0) << R.Err;
+  EXPECT_NE(R.Out.find("&Add component (disabled)\n"), std::string::npos) << "its state is not kept\n" << R.Out;
+  EXPECT_NE(R.Out.find("  object Sb: TSpeedButton\n    Flat = True\n    OnClick = SbClick\n  end\n"), std::string::npos)
+      << R.Out;
 }
 
 }  // namespace

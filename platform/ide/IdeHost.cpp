@@ -38,7 +38,63 @@ bool RequiredPackageMissing(const std::string& AError, const std::string& APacka
 #endif
 }
 
+// A package name without the generation digits it ends in: vcl40 and vcl30 are both "vcl".
+std::string_view NameStem(std::string_view AName) {
+  size_t End = AName.size();
+  while (End > 0 && AName[End - 1] >= '0' && AName[End - 1] <= '9') --End;
+  return AName.substr(0, End);
+}
+
+// A package name's generation digits: "40" of vcl40.
+std::string_view NameGeneration(std::string_view AName) { return AName.substr(NameStem(AName).size()); }
+
+// The required packages of AInfo that belong to another generation than the library packages
+// this process runs on (vcl40 where vcl30 is loaded), and the host's ones in their place.
+std::pair<std::vector<std::string>, std::vector<std::string>> ForeignRequirements(const TPackageInfo& AInfo) {
+  std::string Host;
+  for (const TPackageInfo& L : LoadedPackages())
+    for (const std::string& R : AInfo.Requires)
+      if (Host.empty() && L.Kind == pkRunOnly && !NameGeneration(R).empty() &&
+          SameText(std::string(NameStem(L.Name)), std::string(NameStem(R))) && !SameText(L.Name, R))
+        Host = NameGeneration(L.Name);
+  std::vector<std::string> Wanted, Present;
+  if (Host.empty()) return {Wanted, Present};
+  for (const std::string& R : AInfo.Requires)
+    if (!NameGeneration(R).empty() && NameGeneration(R) != Host) {
+      Wanted.push_back(R);
+      Present.push_back(std::string(NameStem(R)) + Host);
+    }
+  return {Wanted, Present};
+}
+
+std::string JoinNames(const std::vector<std::string>& ANames) {
+  std::string R;
+  for (const std::string& N : ANames) R += (R.empty() ? "" : ", ") + N;
+  return R;
+}
+
+// The components that C holds as the writer writes them (its child controls), deepest first.
+void CollectHeld(TComponent* C, TComponent* ARoot, std::vector<TComponent*>& AOut) {
+  C->GetChildren(
+      [&](TComponent* Child) {
+        CollectHeld(Child, ARoot, AOut);
+        AOut.push_back(Child);
+      },
+      ARoot);
+}
+
 }  // namespace
+
+// ============================================================ TUnknownComponent
+
+ZOR_IMPLEMENT_CLASS(TUnknownComponent, TControl) {}
+
+TUnknownComponent::TUnknownComponent(TComponent* AOwner, TFormObject ASource, bool AControl)
+    : TControl(AOwner), FSource(std::move(ASource)), FControl(AControl) {}
+
+void TUnknownComponent::SetParentComponent(TComponent* AParent) {
+  if (FControl) TControl::SetParentComponent(AParent);
+}
 
 // ============================================================ TIdeDesigner
 
@@ -121,6 +177,17 @@ TDesignedForm::TDesignedForm(TCustomForm* AWindow, const std::string& AFileName,
   Root->SetDesigning(true);
   TReadOptions Options;
   Options.RootClass = &Root->ClassType();
+  Options.MakeUnknown = [](const TFormObject& ANode, TComponent* AEnclosing, TComponent* ARoot) -> TComponent* {
+    // NOTE: on the form itself an object counts as a control until a non-visual component
+    // has been read before it, as forms are stored: their controls first.
+    bool Control = AEnclosing != ARoot;
+    if (!Control) {
+      Control = true;
+      for (int I = 0; I < ARoot->ComponentCount(); ++I)
+        if (!ARoot->Components(I)->HasParent()) Control = false;
+    }
+    return new TUnknownComponent(ARoot, ANode, Control);
+  };
   ReadFormInto(Root.get(), Tree, AFileName, Options);
   Root->SetDesigning(true, true);
   FRoot = Root.release();
@@ -265,21 +332,83 @@ void TDesignedForm::DeleteWhere(const std::function<bool(TComponent*)>& APred) {
   RunMessages();
 }
 
-std::string TDesignedForm::WriteText() const {
+TWriteOptions TDesignedForm::WriteOptions() const {
   TWriteOptions Options;
   Options.RootClassName = FRootClassName;
-  return WriteFormText(FRoot, Options);
+  Options.StoredObject = [](TComponent* C) -> const TFormObject* {
+    auto* U = dynamic_cast<TUnknownComponent*>(C);
+    return U ? &U->Source() : nullptr;
+  };
+  return Options;
 }
 
-void TDesignedForm::Write(const std::string& AFileName) const { ZorOS::AtomicWriteFile(AFileName, WriteText()); }
+std::string TDesignedForm::WriteText() const { return WriteFormText(FRoot, WriteOptions()); }
+
+void TDesignedForm::Write(const std::string& AFileName) {
+  ZorOS::AtomicWriteFile(AFileName, WriteText());
+  MarkStored();
+}
+
+bool TDesignedForm::Unsaved() const { return FDesigner->ModifiedCount() != FStoredAt; }
+
+void TDesignedForm::MarkStored() { FStoredAt = FDesigner->ModifiedCount(); }
+
+void TDesignedForm::KeepAsUnknown(const std::function<bool(TComponent*)>& APred) {
+  const TWriteOptions Options = WriteOptions();
+  // The outermost ones only: a component inside another goes with that one's object.
+  auto Outermost = [&](TComponent* C) {
+    for (TComponent* P = C->GetParentComponent(); P && P != FRoot; P = P->GetParentComponent())
+      if (APred(P)) return false;
+    return APred(C);
+  };
+  std::vector<TComponent*> Found;
+  for (int I = 0; I < FRoot->ComponentCount(); ++I)
+    if (Outermost(FRoot->Components(I))) Found.push_back(FRoot->Components(I));
+  for (TComponent* C : Found) {
+    TFormObject Source = FormObjectOf(FRoot, C, Options);
+    TComponent* Parent = C->GetParentComponent();
+    const bool Control = C->HasParent() && Parent;
+    std::vector<TComponent*> Held;
+    CollectHeld(C, FRoot, Held);
+    Held.push_back(C);
+    for (TComponent* H : Held) delete H;
+    auto* U = new TUnknownComponent(FRoot, std::move(Source), Control);
+    U->SetName(U->Source().Name);
+    if (Control) U->SetParentComponent(Parent);
+  }
+  RunMessages();
+}
+
+void TDesignedForm::RestoreKnown() {
+  std::vector<TUnknownComponent*> Known;
+  for (int I = 0; I < FRoot->ComponentCount(); ++I)
+    if (auto* U = dynamic_cast<TUnknownComponent*>(FRoot->Components(I)); U && GetClass(U->SourceClassName()))
+      Known.push_back(U);
+  TReadOptions Options;
+  Options.RootClass = &FRoot->ClassType();
+  for (TUnknownComponent* U : Known) {
+    TFormObject Source = U->Source();
+    Source.Name = U->Name();
+    TComponent* Enclosing = U->HasParent() && U->GetParentComponent() ? U->GetParentComponent() : FRoot;
+    delete U;
+    // NOTE: should it not read (the class changed meanwhile), it stays as it was.
+    try {
+      ReadFormObject(FRoot, Enclosing, Source, FFileName, Options);
+    } catch (const Exception&) {
+      auto* Again = new TUnknownComponent(FRoot, Source, Enclosing != FRoot);
+      Again->SetName(Source.Name);
+      Again->SetParentComponent(Enclosing);
+    }
+  }
+}
 
 // ============================================================ TIdeHost
 
 TIdeHost::TIdeHost() : FWindow(std::make_unique<TForm>(nullptr)) { FWindow->SetCaption("Form designer"); }
 
 TIdeHost::~TIdeHost() {
-  while (!FPackages.empty()) UnloadPackage(FPackages.back()->Info.Name);
   while (!FForms.empty()) CloseForm(*FForms.back());
+  while (!FPackages.empty()) UnloadPackage(FPackages.back()->Info.Name);
 }
 
 const TLoadedPackage& TIdeHost::LoadPackage(const std::string& AFileName) {
@@ -292,6 +421,11 @@ const TLoadedPackage& TIdeHost::LoadPackage(const std::string& AFileName) {
     throw Fail(P->Info.Name + " is a " + PackageKindName(P->Info.Kind) + " package, not a design package");
   for (const auto& Q : FPackages)
     if (SameText(Q->Info.Name, P->Info.Name)) throw Fail("package " + P->Info.Name + " is already installed");
+  // NOTE: loaded beside the host's own library packages, a package built on others would bring
+  // a second component library that the IDE never sees: refused before any of it runs.
+  if (const auto [Wanted, Present] = ForeignRequirements(P->Info); !Wanted.empty())
+    throw Fail("it requires " + JoinNames(Wanted) + " but this IDE runs on " + JoinNames(Present) +
+               " (a package built for another generation)");
 
   std::string Error;
   // NOTE: the loader takes a name without a folder for one to search for; the host means a file.
@@ -331,6 +465,7 @@ const TLoadedPackage& TIdeHost::LoadPackage(const std::string& AFileName) {
     SetRegistrationGroup({});
   }
   FPackages.push_back(std::move(P));
+  for (const auto& F : FForms) F->RestoreKnown();
   return *FPackages.back();
 }
 
@@ -339,21 +474,22 @@ void TIdeHost::UnloadPackage(const std::string& AName) {
   if (It == FPackages.end()) throw EPackageError("Package " + AName + " is not loaded");
   TLoadedPackage& P = **It;
   RunMessages();
-  // First the units, while everything they point to still exists: the package's windows go.
-  FinalizeModuleUnits(P.ModuleAddress);
   std::vector<const TMetaClass*> Classes;
   for (const TPalettePage& Page : PalettePages())
     for (const TMetaClass* C : Page.Classes)
       if (SameText(PaletteGroupOf(*C), P.Info.Name)) Classes.push_back(C);
+  // First the units, while everything they point to still exists: the package's windows go.
+  FinalizeModuleUnits(P.ModuleAddress);
   UnregisterGroup(P.Info.Name);
-  // Then the components of its classes, or of classes its module holds, leave the forms.
+  // Then the components of its classes, or of classes its module holds, become stand-ins that
+  // keep them as the forms store them.
   auto Ours = [&](const TComponent* C) {
     if (ZorOS::ModuleFileNameOf(&C->ClassType()) == P.ModuleName) return true;
     return std::any_of(Classes.begin(), Classes.end(), [&](const TMetaClass* K) { return C->InheritsFrom(*K); });
   };
   for (size_t I = FForms.size(); I-- > 0;) {
     if (Ours(FForms[I]->Root())) CloseForm(*FForms[I]);
-    else FForms[I]->DeleteWhere(Ours);
+    else FForms[I]->KeepAsUnknown(Ours);
   }
   RunMessages();
   for (const TMetaClass* C : Classes)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/ide/DsgnIntf.h"
+#include "platform/vcl/FormFiles.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Packages.h"
 #include "platform/vcl/Resources.h"
@@ -59,6 +60,27 @@ private:
   std::unique_ptr<TComponent> FWatcher;
 };
 
+// Stands in a designed form for a component of a class this IDE does not have, or no longer
+// has because its package was unloaded. It keeps the object as the form file gave it (class,
+// name, properties, children) and storing the form writes that back unchanged, so that opening
+// a form made elsewhere never damages it. It sits where the object stood: inside the control
+// that held it, or among the form's non-visual components.
+class TUnknownComponent final : public TControl {
+  ZOR_CLASS(TUnknownComponent)
+  // AControl: it stood inside a control (and takes that control as its parent).
+  TUnknownComponent(TComponent* AOwner, TFormObject ASource, bool AControl);
+  // The object as it is written back (its name is the component's present one).
+  const TFormObject& Source() const { return FSource; }
+  // The class the object names.
+  const std::string& SourceClassName() const { return FSource.ClassName; }
+  bool HasParent() const override { return FControl; }
+  void SetParentComponent(TComponent* AParent) override;
+
+private:
+  TFormObject FSource;
+  bool FControl;
+};
+
 // One row of the property inspector.
 struct TInspectorRow {
   // The property's name.
@@ -99,7 +121,8 @@ public:
 
   // The captions of the component's editor verbs.
   std::vector<std::string> Verbs(TComponent* AComponent);
-  // Runs verb AIndex of the component's editor.
+  // Runs verb AIndex of the component's editor (what an index it has no verb for does is the
+  // editor's affair).
   void ExecuteVerb(TComponent* AComponent, int AIndex);
   // The double-click.
   void Edit(TComponent* AComponent);
@@ -120,17 +143,28 @@ public:
   // Deletes, with their removal notices, the components for which APred holds (last first).
   void DeleteWhere(const std::function<bool(TComponent*)>& APred);
 
-  // The form as the IDE stores it.
+  // The form as the IDE stores it; components of unknown classes as they were read.
   std::string WriteText() const;
-  // Writes WriteText to a file, atomically.
-  void Write(const std::string& AFileName) const;
+  // Writes WriteText to a file, atomically, and marks the form stored.
+  void Write(const std::string& AFileName);
+  // Whether the designer was told of a change since the form was opened or last marked stored.
+  bool Unsaved() const;
+  // Marks the form as stored (after WriteText went somewhere for good).
+  void MarkStored();
 
   // The window that an editor of AComponent showed last, or nullptr (it forgets a window that
   // is destroyed and the windows of a component that is).
   TCustomForm* EditorWindow(TComponent* AComponent) const;
 
 private:
+  friend class TIdeHost;
   class TWindowWatcher;
+  // Replaces the components for which APred holds, and what they hold, by stand-ins that
+  // keep them as the form stores them; the form is not modified by this.
+  void KeepAsUnknown(const std::function<bool(TComponent*)>& APred);
+  // Reads again, as components, the stand-ins whose classes are registered now.
+  void RestoreKnown();
+  TWriteOptions WriteOptions() const;
   // Runs an editor action and remembers the window it brought to the front.
   void TrackWindow(TComponent* AComponent, const std::function<void()>& AAction);
   TCustomForm* FWindow;
@@ -141,6 +175,7 @@ private:
   TInterfaceRef<IFormDesigner> FDesignerRef;
 #endif
   TIdeDesigner* FDesigner = nullptr;
+  int FStoredAt = 0;  // the designer's count of modified notices when last stored
   std::unique_ptr<TWindowWatcher> FWindows;
 };
 
@@ -165,11 +200,14 @@ public:
   TIdeHost& operator=(const TIdeHost&) = delete;
 
   // Installs a design package: reads what it is from the file, refuses anything that is not a
-  // design-only package, loads it (its units initialize) and calls its Register. Raises
+  // design-only package or that requires library packages other than the host's (one built
+  // for another generation), loads it (its units initialize) and calls its Register; stand-ins
+  // of the designed forms whose classes it brought become components again. Raises
   // EPackageError "Cannot load package FILE: REASON".
   const TLoadedPackage& LoadPackage(const std::string& AFileName);
   // Unloads it: its units finalize (its windows go), its registrations are taken back, the
-  // components of its classes leave the designed forms, then the library is released.
+  // components of its classes stay in the designed forms as stand-ins (TUnknownComponent) that
+  // are stored as they were, then the library is released.
   // Raises EPackageError "Package NAME is not loaded".
   void UnloadPackage(const std::string& AName);
   // The installed packages, in the order they were loaded.

@@ -303,6 +303,14 @@ public:
     LoadAll();
   }
 
+  // Reads one object into the root as it stands.
+  TComponent* ReadChild(const TFormObject& Node, TComponent* Enclosing) {
+    ReadObject(Node, Enclosing);
+    ResolveFixups();
+    LoadAll();
+    return FLoaded.front().first;
+  }
+
   // Takes back what a failed read made in a root that stays.
   void Undo() noexcept {
     for (const TFieldInfo* F : FFields) F->Set(FRoot, nullptr);
@@ -322,21 +330,34 @@ private:
 
   void ReadObject(const TFormObject& Node, TComponent* Enclosing) {
     const bool Inherited = Node.Kind == okInherited;
-    TComponent* C = Inherited ? FindInherited(Node) : Make(Node);
+    bool Unknown = false;
+    TComponent* C = Inherited ? FindInherited(Node) : Make(Node, Enclosing, Unknown);
     C->SetLoading(true);
     C->SetReading(true);
     FLoaded.push_back({C, &Node});
     const std::string Prefix = ErrorPrefix(Node.Line, Node.Col, "reading", NodeName(Node));
     if (!Inherited && !Node.Name.empty()) {
       Guard(Prefix, [&] { C->SetName(Node.Name); });
-      BindField(Node, C);
+      if (!Unknown) BindField(Node, C);
     }
     Guard(Prefix, [&] { C->SetParentComponent(Enclosing); });
+    // NOTE: what stands for an unknown class keeps the object's text; nothing of it is read.
+    if (Unknown) return C->SetReading(false);
     ReadBody(C, Node);
   }
 
-  TComponent* Make(const TFormObject& Node) {
+  TComponent* Make(const TFormObject& Node, TComponent* Enclosing, bool& AUnknown) {
     const TMetaClass* Cls = GetClass(Node.ClassName);
+    if (!Cls && FOptions.MakeUnknown) {
+      TComponent* C = nullptr;
+      Guard(ErrorPrefix(Node.Line, Node.Col, "creating", NodeName(Node)),
+            [&] { C = FOptions.MakeUnknown(Node, Enclosing, FRoot); });
+      if (C) {
+        FCreated.push_back(C);
+        AUnknown = true;
+        return C;
+      }
+    }
     if (!Cls)
       throw EClassNotFound(PlacePrefix(FFileName, Node.ClassLine, Node.ClassCol) + "Class " + Node.ClassName +
                            " not found");
@@ -454,6 +475,17 @@ void ReadFormInto(TComponent* Root, const TFormObject& ATree, const std::string&
   TFormReader Reader(Root, FileName, AOptions);
   try {
     Reader.ReadRoot(ATree);
+  } catch (...) {
+    Reader.Undo();
+    throw;
+  }
+}
+
+TComponent* ReadFormObject(TComponent* Root, TComponent* AEnclosing, const TFormObject& ANode,
+                           const std::string& FileName, const TReadOptions& AOptions) {
+  TFormReader Reader(Root, FileName, AOptions);
+  try {
+    return Reader.ReadChild(ANode, AEnclosing);
   } catch (...) {
     Reader.Undo();
     throw;

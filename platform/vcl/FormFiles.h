@@ -2,6 +2,7 @@
 // applying the tree to components, and writing components back as text.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,12 @@ struct TReadOptions {
   // NOTE: with an override, event bindings to methods the root's class does not publish are
   // kept as named bindings that do nothing, so that the writer stores them again.
   const TMetaClass* RootClass = nullptr;
+  // Makes, owned by ARoot, the component that stands for an object whose class is not registered, or gives
+  // nullptr to refuse it (EClassNotFound, as without this). ANode is the object as parsed,
+  // AEnclosing the component it is nested in. The reader names the component and puts it in
+  // place like any other, but reads none of the object's properties or children: they stay in
+  // ANode, which the component copies if it needs them. Empty: unknown classes are refused.
+  std::function<TComponent*(const TFormObject& ANode, TComponent* AEnclosing, TComponent* ARoot)> MakeUnknown;
 };
 
 // Reads the form file FileName and gives its root, a new component owned by AOwner, with
@@ -66,6 +73,13 @@ void ReadFormInto(TComponent* Root, std::string_view Text, const std::string& Fi
                   const TReadOptions& AOptions = {});
 void ReadFormInto(TComponent* Root, const TFormObject& ATree, const std::string& FileName,
                   const TReadOptions& AOptions = {});
+
+// Reads one object of a form file into a root that exists already: a new component owned by
+// Root and nested in AEnclosing (Root or one of its components), with everything the object
+// holds created, assigned and Loaded; its references may name any component of Root. On
+// failure nothing of it is left.
+TComponent* ReadFormObject(TComponent* Root, TComponent* AEnclosing, const TFormObject& ANode,
+                           const std::string& FileName, const TReadOptions& AOptions = {});
 
 // ============================================================ properties by path
 
@@ -92,12 +106,20 @@ void SetPropertyPath(TComponent* Root, TComponent* Instance, std::string_view AP
 struct TWriteOptions {
   // The class name written for the root instead of its own (the name it was read as).
   std::string RootClassName;
+  // Gives the object to write instead of a component's properties and children, or nullptr to
+  // write the component itself: a component that stands for an object of a class this program
+  // does not have is written back as it was read. The component's current name is written.
+  std::function<const TFormObject*(TComponent* AComponent)> StoredObject;
 };
 
 // The form Root as text: published properties in declaration order, leaving out what is not
 // stored or equals the declared default, then the children in order. Lines end with LF; two
 // spaces indent each level.
 std::string WriteFormText(TComponent* Root, const TWriteOptions& AOptions = {});
+// The object AComponent of the form Root, with its children, as WriteFormText writes it.
+TFormObject FormObjectOf(TComponent* Root, TComponent* AComponent, const TWriteOptions& AOptions = {});
+// A tree as WriteFormText writes one, indented by AIndent levels.
+std::string FormObjectText(const TFormObject& ATree, int AIndent = 0);
 // Writes WriteFormText(Root) to the file FileName.
 void WriteForm(const std::string& FileName, TComponent* Root, const TWriteOptions& AOptions = {});
 // One value as the writer writes it after "Name =", on one line (lists and collections too).

@@ -99,7 +99,12 @@ private:
     P.Line = T().Line;
     P.Col = T().Col;
     L.Next();
+    const int EqLine = T().Line, EqCol = T().Col;
     ExpectSymbol('=');
+    // NOTE: a keyword is never a value; "Top =" before "end" lacks its value on its own line,
+    // not at the end of the file where the object's "end" turns out to be missing.
+    if (IsKeyword("end") || IsObjectKeyword())
+      L.Error("Value of " + P.Name + " expected but " + Found() + " found", EqLine, EqCol + 1);
     P.Value = Value();
     return P;
   }

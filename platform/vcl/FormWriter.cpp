@@ -191,36 +191,43 @@ private:
   TComponent* FRoot;
 };
 
-class TFormWriter {
+// Builds the tree of objects that the writer writes: one object a component.
+class TTreeBuilder {
 public:
-  TFormWriter(TComponent* ARoot, const TWriteOptions& AOptions) : FRoot(ARoot), FOptions(AOptions), FProps(ARoot) {}
+  TTreeBuilder(TComponent* ARoot, const TWriteOptions& AOptions) : FRoot(ARoot), FOptions(AOptions), FProps(ARoot) {}
 
-  std::string Run() {
-    Object(FRoot, 0);
-    return std::move(FOut);
+  TFormObject Object(TComponent* C) {
+    if (C != FRoot && FOptions.StoredObject)
+      if (const TFormObject* Stored = FOptions.StoredObject(C)) {
+        TFormObject O = *Stored;
+        O.Name = C->Name();
+        return O;
+      }
+    TFormObject O;
+    O.Name = C->Name();
+    O.ClassName = C->ClassName();
+    if (C == FRoot && !FOptions.RootClassName.empty()) O.ClassName = FOptions.RootClassName;
+    const std::string Path = C->Name().empty() ? C->ClassName() : C->Name();
+    FProps.Collect(C, "", Path, O.Props);
+    TPropCollector::DesignPosition(C, O.Props);
+    C->GetChildren([&](TComponent* Child) { O.Children.push_back(Object(Child)); }, FRoot);
+    return O;
   }
 
 private:
-  void Object(TComponent* C, int Indent) {
-    std::string Class = C->ClassName();
-    if (C == FRoot && !FOptions.RootClassName.empty()) Class = FOptions.RootClassName;
-    Line(Indent, "object " + (C->Name().empty() ? Class : C->Name() + ": " + Class));
-    std::vector<TFormProp> Props;
-    const std::string Path = C->Name().empty() ? C->ClassName() : C->Name();
-    FProps.Collect(C, "", Path, Props);
-    TPropCollector::DesignPosition(C, Props);
-    for (const TFormProp& P : Props) Line(Indent + 2, PropText(P, Indent + 2));
-    C->GetChildren([&](TComponent* Child) { Object(Child, Indent + 2); }, FRoot);
-    Line(Indent, "end");
-  }
-
-  void Line(int Indent, const std::string& S) { FOut += Spaces(Indent) + S + "\n"; }
-
   TComponent* FRoot;
   const TWriteOptions& FOptions;
   TPropCollector FProps;
-  std::string FOut;
 };
+
+void WriteObject(const TFormObject& O, int Indent, std::string& Out) {
+  auto Line = [&](int AIndent, const std::string& S) { Out += Spaces(AIndent) + S + "\n"; };
+  const char* Keyword = O.Kind == okInherited ? "inherited " : O.Kind == okInline ? "inline " : "object ";
+  Line(Indent, Keyword + (O.Name.empty() ? O.ClassName : O.Name + ": " + O.ClassName));
+  for (const TFormProp& P : O.Props) Line(Indent + 2, PropText(P, Indent + 2));
+  for (const TFormObject& Child : O.Children) WriteObject(Child, Indent + 2, Out);
+  Line(Indent, "end");
+}
 
 }  // namespace
 
@@ -259,7 +266,17 @@ std::string FormValueToText(const TFormValue& AValue) {
 }
 
 std::string WriteFormText(TComponent* Root, const TWriteOptions& AOptions) {
-  return ZorForms::TFormWriter(Root, AOptions).Run();
+  return FormObjectText(ZorForms::TTreeBuilder(Root, AOptions).Object(Root));
+}
+
+TFormObject FormObjectOf(TComponent* Root, TComponent* AComponent, const TWriteOptions& AOptions) {
+  return ZorForms::TTreeBuilder(Root, AOptions).Object(AComponent);
+}
+
+std::string FormObjectText(const TFormObject& ATree, int AIndent) {
+  std::string Out;
+  ZorForms::WriteObject(ATree, 2 * AIndent, Out);
+  return Out;
 }
 
 void WriteForm(const std::string& FileName, TComponent* Root, const TWriteOptions& AOptions) {

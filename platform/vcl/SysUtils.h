@@ -1,6 +1,12 @@
 // SysUtils: exceptions, string and number conversions, dates and times, file names.
 #pragma once
 
+// Every public header of the library includes this one, so this is where a compiler that is
+// not in C++20 mode learns it at once, rather than from the first constraint deep inside.
+#if !defined(__cplusplus) || __cplusplus <= 201703L
+#error "ZorRegComp needs C++20: compile with -std=c++20 (or newer)"
+#endif
+
 #include <cstdint>
 #include <exception>
 #include <string>

@@ -1,6 +1,7 @@
 // ZorForm: zorform's command line, read whole before anything runs, and its actions.
 #include "tools/zorform/ZorForm.h"
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -24,6 +25,7 @@ const char* const HelpText =
     "                      file: 'text', 12, True, rtIniFile, ('a' 'b'); for a string\n"
     "                      property any other VALUE is the text itself\n"
     "  save, load          Save or Load of every TZorRegComp on the form, in the form's order\n"
+    "                      (an error when the form has none)\n"
     "  save:NAME, load:NAME  the same for the TZorRegComp NAME\n"
     "  free:NAME           destroy component NAME as the program would\n"
     "  call:NAME:OPERATION[:ARG]...\n"
@@ -190,6 +192,9 @@ class TRunner {
 public:
   TRunner(const std::string& AFileName, std::ostream& AOut) : FOut(AOut) {
     FOptions.RootClass = &TForm::StaticClass();
+    std::error_code Ignored;
+    if (std::filesystem::is_directory(AFileName, Ignored))
+      throw EFOpenError("Cannot open file \"" + AFileName + "\": it is a folder, not a form file");
     std::ifstream In(AFileName, std::ios::binary);
     if (!In) throw EFOpenError("Cannot open file \"" + AFileName + "\"");
     const std::string Text((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
@@ -261,6 +266,9 @@ private:
     std::vector<TZorRegComp*> All;
     for (int I = 0; I < Form().ComponentCount(); ++I)
       if (auto* R = dynamic_cast<TZorRegComp*>(Form().Components(I))) All.push_back(R);
+    if (All.empty())
+      throw EComponentError(std::string("Nothing to ") + (A.Kind == acSave ? "save" : "load") +
+                            ": the form has no TZorRegComp");
     for (TZorRegComp* R : All) Do(*R);
   }
 

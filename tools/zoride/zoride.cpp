@@ -32,9 +32,11 @@ const char* const Usage =
     "  propedit:COMP.PROP      clicks the ellipsis button of a property\n"
     "  rows:COMP               the caption and rows of COMP's editor window\n"
     "                          (\"*\" a selected row, \">\" the row at the item index)\n"
-    "  pick:COMP:I[,J]...      selects those rows of the window, the item index on the last\n"
+    "  pick:COMP:ROW[,ROW]...  selects those rows of the window (each a row number from 0 or\n"
+    "                          a row's text), the item index on the last\n"
     "  popup:COMP              opens the window's popup menu and lists its items\n"
-    "  menu:COMP:CAPTION       clicks the item of the popup or its submenu with that caption\n"
+    "  menu:COMP:CAPTION       clicks the item of the popup or its submenu with that caption,\n"
+    "                          given with or without its '&'\n"
     "  key:COMP:KEY            presses a key (Del, Ctrl+A, ...) in the window\n"
     "  activate:COMP           activates the window\n"
     "  close:COMP              closes the window\n"
@@ -43,11 +45,18 @@ const char* const Usage =
     "  rename:NAME:NEW         renames a component\n"
     "  write[:FILE]            the form as the IDE stores it, to FILE or standard output\n"
     "  state                   the designer's count of modified notices and its selection\n"
-    "  unload                  unloads the design package\n"
+    "  unload                  unloads the design package; the components of its classes\n"
+    "                          stay in the form and are written as they were\n"
     "\n"
+    "Components of classes the IDE does not have are kept and written back as they were read.\n"
     "A message box prints \"Information:\" and its text on one line, line feeds as \\n and\n"
     "carriage returns as \\r.\n"
-    "Exit status: 0 done, 1 an action failed, 2 a wrong command line.\n";
+    "A verb, menu item, row or key that is not there is an error, as is a key that nothing\n"
+    "in the window handles.\n"
+    "\n"
+    "Exit status: 0 done, 1 an action failed, 2 a wrong command line, 3 the actions ran but\n"
+    "the form was changed after it was last written (the changes are lost; end with write:FILE\n"
+    "to keep them).\n";
 
 // A wrong command line.
 struct TUsageError {
@@ -99,8 +108,6 @@ TAction ParseAction(const std::string& AText) {
     if (Colon != std::string::npos) A.Args = Split(AText.substr(Colon + 1), ':', S.Max == 0 ? 1 : S.Max);
     if (A.Args.size() < S.Min || A.Args.size() > S.Max) throw TUsageError{"wrong arguments in '" + AText + "'"};
     if (A.Verb == "verb") ToInt(A.Args[1], AText);
-    if (A.Verb == "pick")
-      for (const std::string& I : Split(A.Args[1], ',', std::string::npos)) ToInt(I, AText);
     if (A.Verb == "key" && TextToShortCut(A.Args[1]) == 0) throw TUsageError{"unknown key in '" + AText + "'"};
     if (A.Verb == "propedit" && A.Args[0].find('.') == std::string::npos)
       throw TUsageError{"'" + AText + "' names no property"};
@@ -136,7 +143,7 @@ public:
     if (V == "palette") return Palette();
     if (V == "bitmap") return Bitmap(PaletteClass(A.Args[0]));
     if (V == "verbs") return Verbs(Comp(A.Args[0]));
-    if (V == "verb") return FForm->ExecuteVerb(Comp(A.Args[0]), StrToInt(A.Args[1]));
+    if (V == "verb") return Verb(Comp(A.Args[0]), StrToInt(A.Args[1]));
     if (V == "edit") return FForm->Edit(Comp(A.Args[0]));
     if (V == "inspect") return Inspect(A.Args.empty() ? FForm->Designer().Selection() : std::vector{Comp(A.Args[0])});
     if (V == "select") return Select(A.Args[0]);
@@ -157,6 +164,8 @@ public:
   }
 
   void ProcessMessages() { FHost.ProcessMessages(); }
+  // Whether the form holds changes that no write: has stored.
+  bool Unsaved() const { return FForm->Unsaved(); }
 
 private:
   static void Out(const std::string& ALine) { std::cout << ALine << '\n'; }
@@ -196,6 +205,15 @@ private:
     for (size_t I = 0; I < V.size(); ++I) Out(IntToStr(static_cast<int64_t>(I)) + ": " + V[I]);
   }
 
+  void Verb(TComponent* C, int AIndex) {
+    const size_t Count = FForm->Verbs(C).size();
+    if (Count == 0) throw Exception(C->Name() + " has no verbs: no component editor of its own");
+    if (AIndex < 0 || static_cast<size_t>(AIndex) >= Count)
+      throw Exception(C->Name() + " has no verb " + IntToStr(AIndex) + " (its verbs are 0 to " +
+                      IntToStr(static_cast<int64_t>(Count) - 1) + ")");
+    FForm->ExecuteVerb(C, AIndex);
+  }
+
   void Inspect(const std::vector<TComponent*>& ASelection) {
     for (const TInspectorRow& R : FForm->Inspect(ASelection)) Out(R.Name + " = " + R.Value);
   }
@@ -220,15 +238,29 @@ private:
       Out(std::string(L->Selected(I) ? "*" : " ") + (L->ItemIndex() == I ? ">" : " ") + " " + L->Items()->Strings(I));
   }
 
+  // A row by its number, else by its text (without regard to case).
+  static int RowOf(TCustomListBox* L, TCustomForm* W, const std::string& ARow) {
+    int32_t I = 0;
+    if (TryStrToInt(ARow, I)) {
+      if (I < 0 || I >= L->Items()->Count())
+        throw EListError("Window " + W->Caption() + " has no row " + ARow + " (it has " +
+                         IntToStr(L->Items()->Count()) + ")");
+      return I;
+    }
+    for (int R = 0; R < L->Items()->Count(); ++R)
+      if (SameText(L->Items()->Strings(R), ARow)) return R;
+    throw EListError("Window " + W->Caption() + " has no row " + ARow);
+  }
+
   // As a developer picks rows: a click on the first, Ctrl and a click on each further one.
-  void Pick(TCustomForm* W, const std::string& AIndices) {
+  void Pick(TCustomForm* W, const std::string& ARows) {
     TCustomListBox* L = ListOf(W);
+    std::vector<int> Rows;
+    for (const std::string& S : Split(ARows, ',', std::string::npos)) Rows.push_back(RowOf(L, W, S));
     W->Show();
     L->ClearSelection();
     bool First = true;
-    for (const std::string& S : Split(AIndices, ',', std::string::npos)) {
-      const int I = StrToInt(S);
-      if (I < 0 || I >= L->Items()->Count()) throw EListError("List index out of bounds (" + S + ")");
+    for (const int I : Rows) {
       if (!First && L->Selected(I)) L->SetSelected(I, false);
       L->ClickItem(I, First ? TShiftState{0} : TShiftState{ssCtrl});
       First = false;
@@ -253,18 +285,31 @@ private:
     }
   }
 
-  static TMenuItem* FindItem(TMenuItem* AItem, const std::string& ACaption) {
+  // A caption as it shows: "&&" is an ampersand, a single '&' only marks the accelerator.
+  static std::string Shown(const std::string& ACaption) {
+    std::string R;
+    for (size_t I = 0; I < ACaption.size(); ++I) {
+      if (ACaption[I] == '&' && ++I == ACaption.size()) break;
+      R += ACaption[I];
+    }
+    return R;
+  }
+
+  // The item of that caption, as written or as shown; the exact spelling wins.
+  static TMenuItem* FindItem(TMenuItem* AItem, const std::string& ACaption, bool AsShown) {
     for (int I = 0; I < AItem->Count(); ++I) {
-      if (AItem->Items(I)->Caption() == ACaption) return AItem->Items(I);
-      if (TMenuItem* Sub = FindItem(AItem->Items(I), ACaption)) return Sub;
+      TMenuItem* Sub = AItem->Items(I);
+      if (AsShown ? Shown(Sub->Caption()) == Shown(ACaption) : Sub->Caption() == ACaption) return Sub;
+      if (TMenuItem* Found = FindItem(Sub, ACaption, AsShown)) return Found;
     }
     return nullptr;
   }
 
   void ClickMenu(TCustomForm* W, const std::string& ACaption) {
     TPopupMenu* M = OpenPopup(W);
-    TMenuItem* Item = FindItem(M->Items(), ACaption);
-    if (!Item) throw Exception("The popup menu has no item " + ACaption);
+    TMenuItem* Item = FindItem(M->Items(), ACaption, false);
+    if (!Item) Item = FindItem(M->Items(), ACaption, true);
+    if (!Item) throw Exception("The popup menu of window " + W->Caption() + " has no item " + ACaption);
     if (!Item->Enabled()) throw Exception("Menu item " + ACaption + " is disabled");
     M->ClosePopup();
     Item->Click();
@@ -276,7 +321,7 @@ private:
     uint16_t Key = 0;
     TShiftState Shift = 0;
     ShortCutToKey(TextToShortCut(AKey), Key, Shift);
-    W->IsShortCut(Key, Shift);
+    if (!W->IsShortCut(Key, Shift)) throw Exception("Nothing in window " + W->Caption() + " handles the key " + AKey);
   }
 
   void Drop(const std::vector<std::string>& AArgs) {
@@ -284,8 +329,9 @@ private:
   }
 
   void Write(const std::vector<std::string>& AArgs) {
-    if (AArgs.empty() || AArgs[0].empty()) std::cout << FForm->WriteText();
-    else FForm->Write(AArgs[0]);
+    if (!AArgs.empty() && !AArgs[0].empty()) return FForm->Write(AArgs[0]);
+    std::cout << FForm->WriteText();
+    FForm->MarkStored();
   }
 
   void State() {
@@ -326,9 +372,14 @@ int Main(int argc, char** argv) {
       std::cout << "zoride " ZORIDE_VERSION " (ZorRegComp, generation " << ZOR_VCL_VERSION << ")\n";
       return 0;
     }
-    if (A == "--package" && I + 1 < Args.size()) Package = Args[++I];
-    else if (A.rfind("--package=", 0) == 0) Package = A.substr(10);
-    else throw TUsageError{"unknown option '" + A + "'"};
+    if (A == "--package" || A.rfind("--package=", 0) == 0) {
+      const bool Joined = A.size() > 9;
+      if (!Joined && I + 1 >= Args.size()) throw TUsageError{"--package needs a file"};
+      Package = Joined ? A.substr(10) : Args[++I];
+      if (Package->empty()) throw TUsageError{"--package needs a file"};
+    } else {
+      throw TUsageError{"unknown option '" + A + "'"};
+    }
   }
   if (I >= Args.size()) throw TUsageError{"no form file given"};
   const std::string FormFile = Args[I++];
@@ -336,11 +387,23 @@ int Main(int argc, char** argv) {
   for (; I < Args.size(); ++I) Actions.push_back(ParseAction(Args[I]));
 
   TSession Session(Package ? *Package : DefaultPackage(), FormFile);
-  for (const TAction& A : Actions) {
-    Session.Run(A);
-    Session.ProcessMessages();
+  int Status = 0;
+  try {
+    for (const TAction& A : Actions) {
+      Session.Run(A);
+      Session.ProcessMessages();
+    }
+  } catch (const std::exception& E) {
+    std::cout.flush();
+    std::cerr << "zoride: " << E.what() << '\n';
+    Status = 1;
   }
-  return 0;
+  if (Session.Unsaved()) {
+    std::cout.flush();
+    std::cerr << "zoride: the form " << FormFile << " was changed and not written; the changes are lost\n";
+    if (Status == 0) Status = 3;
+  }
+  return Status;
 }
 
 }  // namespace
@@ -352,7 +415,7 @@ int main(int argc, char** argv) {
     return Status;
   } catch (const TUsageError& E) {
     std::cout.flush();
-    std::cerr << "zoride: " << E.Message << "\nType \"zoride --help\" for usage.\n";
+    std::cerr << "zoride: " << E.Message << "\nTry 'zoride --help'.\n";
     return 2;
   } catch (const std::exception& E) {
     std::cout.flush();
