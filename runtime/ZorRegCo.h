@@ -95,11 +95,18 @@ class TZorRegComp : public TComponent {
   virtual bool AllowComponent(TComponent* AComponent);
 
   // ---- typed values in the component's own Section of the store
+  // The value AName of the component's Section; ADefault when it is absent. Every value
+  // operation raises Exception "TZorRegComp: Registry not enabled" while Enabled is off.
   std::string ReadString(const std::string& AName, const std::string& ADefault);
+  // Stores AValue as the value AName of the component's Section.
   void WriteString(const std::string& AName, const std::string& AValue);
+  // As ReadString, for an integer.
   int32_t ReadInteger(const std::string& AName, int32_t ADefault);
+  // As WriteString, for an integer.
   void WriteInteger(const std::string& AName, int32_t AValue);
+  // As ReadString, for a boolean (stored as 1 or 0).
   bool ReadBool(const std::string& AName, bool ADefault);
+  // As WriteString, for a boolean.
   void WriteBool(const std::string& AName, bool AValue);
   // Every section of the store, not only the component's own.
   void ReadSections(TStrings* AStrings);
@@ -109,6 +116,7 @@ class TZorRegComp : public TComponent {
   void EraseSection();
   // Binary data (registry only): gives the number of bytes read, 0 when nothing is stored.
   int32_t ReadBinaryData(const std::string& AName, void* ABuffer, int32_t ABufSize);
+  // Stores ABufSize bytes as the value AName (registry only).
   void WriteBinaryData(const std::string& AName, const void* ABuffer, int32_t ABufSize);
 
   // ---- published properties

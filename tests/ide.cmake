@@ -14,7 +14,7 @@ set_target_properties(ZorTestOrphan PROPERTIES SKIP_BUILD_RPATH ON)
 # A design package of the other generation: refused before it is loaded.
 add_library(ZorTestOtherGen SHARED IdeHost_othergen.cpp)
 target_include_directories(ZorTestOtherGen PRIVATE ${PROJECT_SOURCE_DIR})
-target_link_libraries(ZorTestOtherGen PRIVATE zor_settings)
+target_link_libraries(ZorTestOtherGen PRIVATE vcl${ZOR_GEN_SUFFIX} zor_settings)
 set_target_properties(ZorTestGone PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/gone)
 if(WIN32)
   # NOTE: a DLL is found beside the program that loads it; out of the way, it stays missing.

@@ -37,3 +37,11 @@ if(NOT WIN32)
     set_tests_properties(Headers.PkgConfigGivesCpp20 PROPERTIES PASS_REGULAR_EXPRESSION "(^| )-std=c\\+\\+20( |$)")
   endif()
 endif()
+
+# The API reference builds from the headers without a warning (the Doxyfile fails on one).
+find_program(ZOR_DOXYGEN doxygen)
+if(ZOR_DOXYGEN AND NOT WIN32)
+  add_test(NAME Docs.ReferenceBuilds
+           COMMAND sh -c "{ cat Doxyfile; echo 'OUTPUT_DIRECTORY = ${CMAKE_CURRENT_BINARY_DIR}/doc'; } | '${ZOR_DOXYGEN}' -"
+           WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+endif()
