@@ -1,5 +1,5 @@
 // IniFiles: typed values, lists, bad arguments, file names; off Windows also our own engine's
-// file text, update blocks, damaged files and writers in other processes.
+// file text, any file's content, update blocks and writers in other processes.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -20,6 +20,7 @@
 #endif
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 namespace {
 
@@ -86,17 +87,36 @@ TEST_F(IniFileTest, TypedValuesRoundTripThroughAFreshObject) {
   EXPECT_TRUE(Hand.ReadBool("S", "Two", false));
 }
 
-TEST_F(IniFileTest, MalformedIntegerNamesItself) {
-  const std::string F = P("bad.ini");
-  Put(F, "[Test]\r\nEdit1.Width=12px\r\nFlag=yes\r\n");
-  TIniFile Ini(F);
-  try {
-    Ini.ReadInteger("Test", "Edit1.Width", 0);
-    FAIL() << "no error";
-  } catch (const EConvertError& E) {
-    EXPECT_EQ(E.Message(), "Value 'Edit1.Width' in section [Test] of " + F + ": '12px' is not a valid integer value");
+TEST_F(IniFileTest, TextThatIsNoIntegerReadsAsTheDefault) {
+  Put(P("bad.ini"), "[Test]\r\nWidth=12px\r\nFlag=yes\r\nBig=99999999999\r\nHex=0x\r\nSign=-\r\n");
+  TIniFile Ini(P("bad.ini"));
+  for (const char* Name : {"Width", "Flag", "Big", "Hex", "Sign"}) {
+    EXPECT_EQ(Ini.ReadInteger("Test", Name, -7), -7) << Name;
+    EXPECT_TRUE(Ini.ReadBool("Test", Name, true)) << Name;
+    EXPECT_FALSE(Ini.ReadBool("Test", Name, false)) << Name;
   }
-  EXPECT_THROW(Ini.ReadBool("Test", "Flag", false), EConvertError);
+}
+
+TEST_F(IniFileTest, ValuesReadBackExactly) {
+  const std::pair<std::string, std::string> Cases[] = {
+      // the value, and how the file keeps it: quoted only where a read would change it
+      {"  padded  ", "\"  padded  \""}, {"\"quoted\"", "\"\"quoted\"\""}, {"'single'", "\"'single'\""},
+      {"\tx", "\"\tx\""},             {"   ", "\"   \""},                 {"plain", "plain"},
+      {"a b", "a b"},                   {"\"half", "\"half"},                {"\"", "\""},
+      {"", ""},                         {"'a\"", "'a\""},                    {"x\x01", "x\x01"},
+  };
+  std::string Expected = "[S]\r\n";
+  {
+    TIniFile Ini(P("exact.ini"));
+    for (size_t I = 0; I < std::size(Cases); ++I) {
+      Ini.WriteString("S", "v" + std::to_string(I), Cases[I].first);
+      Expected += "v" + std::to_string(I) + "=" + Cases[I].second + "\r\n";
+    }
+  }
+  EXPECT_EQ(Get(P("exact.ini")), Expected);
+  TIniFile Ini(P("exact.ini"));
+  for (size_t I = 0; I < std::size(Cases); ++I)
+    EXPECT_EQ(Ini.ReadString("S", "v" + std::to_string(I), "-"), Cases[I].first) << I;
 }
 
 TEST_F(IniFileTest, ListsAndExistence) {
@@ -124,7 +144,7 @@ TEST_F(IniFileTest, BadArgumentsRaiseAndWriteNothing) {
       [](TIniFile& I) { I.WriteString("A", "a=b", "1"); },    [](TIniFile& I) { I.WriteString("A", " ", "1"); },
       [](TIniFile& I) { I.WriteString("A", "[x", "1"); },     [](TIniFile& I) { I.WriteString("A", ";x", "1"); },
       [](TIniFile& I) { I.WriteString("A", "x", "1\n[B]"); }, [](TIniFile& I) { I.WriteString("A", "x", "1\r2"); },
-      [](TIniFile& I) { I.WriteString("A]", "x", "1"); },     [](TIniFile& I) { I.EraseSection("A\r\n"); },
+      [](TIniFile& I) { I.WriteString({"A\0", 2}, "x", "1"); },     [](TIniFile& I) { I.EraseSection("A\r\n"); },
       [](TIniFile& I) { I.DeleteKey("A", "x\n"); },
   };
   for (const TOp& Op : Bad) EXPECT_THROW(Op(Ini), EIniFileException);
@@ -207,7 +227,7 @@ TEST_F(IniFileTest, ClassReferenceMakesTheStore) {
 #endif
 
 // NOTE: what follows are our own engine's guarantees beyond what the profile calls answer (file
-// text kept as it is, damaged files, atomic update blocks, other processes); on Windows the
+// text kept as it is, any content, atomic update blocks, other processes); on Windows the
 // system's profile calls keep the file.
 #ifndef _WIN32
 
@@ -223,8 +243,8 @@ TEST_F(IniFileTest, UntouchedLinesKeepTheirText) {
        "; top\r\n\r\n[A]\r\n  x = 1 \r\n; about A\r\nz=3\r\n\r\n[B]\r\ny=2\r\n"},
       {"a changed line takes the file's spelling of the name", "[sec]\n  Name  =  old  \nother=1\n",
        [](TIniFile& F) { F.WriteString(" SEC ", "name", "new"); }, "[sec]\r\nName=new\r\nother=1\r\n"},
-      {"values are stored as given", std::nullopt, [](TIniFile& F) { F.WriteString("A", "v", "  padded  "); },
-       "[A]\r\nv=  padded  \r\n"},
+      {"a value that needs quotes gets them; a changed line keeps its spelling of the name",
+       "[A]\n V = 1\n", [](TIniFile& F) { F.WriteString("A", "v", "  padded  "); }, "[A]\r\nV=\"  padded  \"\r\n"},
       {"a section of blank lines takes its first name right after the header", "[A]\n\n\n[B]\n",
        [](TIniFile& F) { F.WriteString("A", "x", "1"); }, "[A]\r\nx=1\r\n\r\n\r\n[B]\r\n"},
       {"a first name above the headers goes above the blank lines there", "\n[A]\n",
@@ -253,20 +273,64 @@ TEST_F(IniFileTest, UntouchedLinesKeepTheirText) {
   EXPECT_FALSE(fs::exists(P("t.ini"))) << "removing from nothing makes no file";
 }
 
-TEST_F(IniFileTest, DamagedFilesAndLinksAreNeverReplaced) {
-  const std::string F = P("damaged.ini");
-  const std::string Damaged = std::string("[A]\rx=1\r\n\0\0", 11);
-  Put(F, Damaged);
-  TIniFile Ini(F);
-  try {
-    Ini.ReadString("A", "x", "");
-    FAIL() << "no error";
-  } catch (const EIniFileException& E) {
-    EXPECT_EQ(E.Message(), "INI file " + F + " is damaged: line 3 holds a NUL byte");
-  }
-  EXPECT_THROW(Ini.WriteString("A", "y", "2"), EIniFileException);
-  EXPECT_EQ(Get(F), Damaged);
+// The UTF-16LE form of the ASCII text S.
+std::string Wide(const std::string& S) {
+  std::string R = "\xFF\xFE";
+  for (const char C : S) R += std::string{C, '\0'};
+  return R;
+}
 
+TEST_F(IniFileTest, AnyFileIsReadAndWhatIsNotWrittenKeepsItsBytes) {
+  // U+00E9=U+1F600 and CRLF in UTF-16LE
+  const std::string Utf16Row = "\xE9\0=\0\x3D\xD8\0\xDE\r\0\n\0"s;
+  const struct {
+    const char* What;
+    std::string Before, Section, Name, Read, After;  // After: the file once A/new=1 is written
+  } Cases[] = {
+      {"NUL ends a value", "[A]\r\nx=ab\0cd\r\n"s, "A", "x", "ab", "[A]\r\nx=ab\0cd\r\nnew=1\r\n"s},
+      {"NUL ends a name; a line starting with NUL is no header", "[A]\nx\0y=1\n\0[B]\nz=2\n"s, "A", "z", "2",
+       "[A]\r\nx\0y=1\r\n\0[B]\r\nz=2\r\nnew=1\r\n"s},
+      {"bytes that are not UTF-8", "[A]\r\nx=\xC3(\xFF\x80\r\n", "A", "x", "\xC3(\xFF\x80",
+       "[A]\r\nx=\xC3(\xFF\x80\r\nnew=1\r\n"},
+      {"a header's name runs to its last bracket", "[a]b] ; ]\r\nx=1\r\n[A]\r\n", "a]b] ;", "x", "1",
+       "[a]b] ; ]\r\nx=1\r\n[A]\r\nnew=1\r\n"},
+      {"UTF-16 is read and written back so", Wide("[A]\r\nx=1\r\n") + Utf16Row, "A", "\xC3\xA9",
+       "\xF0\x9F\x98\x80", Wide("[A]\r\nx=1\r\n") + Utf16Row + Wide("new=1\r\n").substr(2)},
+      {"UTF-16 keeps a lone surrogate and an odd last byte", Wide("[A]\r\nx=") + "\x00\xD8"s + Wide("\r\n").substr(2) + "!",
+       "A", "x", "\xED\xA0\x80", Wide("[A]\r\nx=") + "\x00\xD8"s + Wide("\r\nnew=1\r\n").substr(2) + "!"},
+  };
+  for (const auto& C : Cases) {
+    const std::string F = P("any.ini");
+    Put(F, C.Before);
+    {
+      TIniFile Ini(F);
+      EXPECT_EQ(Ini.ReadString(C.Section, C.Name, "-"), C.Read) << C.What;
+      Ini.WriteString("A", "new", "1");
+      EXPECT_EQ(Ini.ReadString(C.Section, C.Name, "-"), C.Read) << C.What;
+    }
+    EXPECT_EQ(Get(F), C.After) << C.What;
+    EXPECT_EQ(TIniFile(F).ReadString("A", "new", "-"), "1") << C.What;
+  }
+}
+
+TEST_F(IniFileTest, NamesStartingWithTheBytesOfAByteOrderMarkReadBackAsWritten) {
+  const std::string Bom = "\xEF\xBB\xBF", Name = Bom + "n";
+  const std::string F = P("bom.ini");
+  {
+    TIniFile Ini(F);
+    Ini.WriteString("", Name, "1");
+  }
+  EXPECT_EQ(TIniFile(F).ReadString("", Name, "-"), "1");
+  Put(F, "x=1\r\n" + Name + "=2\r\n");
+  {
+    TIniFile Ini(F);
+    Ini.DeleteKey("", "x");
+    EXPECT_EQ(Ini.ReadString("", Name, "-"), "2");
+  }
+  EXPECT_EQ(TIniFile(F).ReadString("", Name, "-"), "2");
+}
+
+TEST_F(IniFileTest, LinksAreNeverWrittenThrough) {
   fs::create_symlink(P("real.ini"), P("link.ini"));
   Put(P("real.ini"), "[A]\n");
   TIniFile Linked(P("link.ini"));
@@ -331,8 +395,8 @@ TEST_F(IniFileTest, UpdateBlockEqualsTheSameCallsOneByOne) {
 // Any text, however mixed up, with any writes held over it: the store shows the same before
 // and after they reach the file, and a fresh store shows it too.
 TEST_F(IniFileTest, HeldWritesOverAnyTextReadTheSameOnceWritten) {
-  const std::string Pieces[] = {"[A]", "[a]", "[B", "]", "[]", " [c] ", "x", "bare", "Z", "n", "=",
-                                "1",   " ",   ";",  "\r", "\n", "\r\n"};
+  const std::string Pieces[] = {"[A]", "[a]", "[B", "]", "[]", " [c] ", "x", "bare", "Z", "n", "=", "1",
+                                " ",   ";",   "\r", "\n", "\r\n", std::string(1, '\0'), "\xEF\xBB\xBF"};
   const char* Sections[] = {"", "a", "B", "c"};
   const char* Names[] = {"x", "bare", "z", "n"};
   const char* Values[] = {"1", " 2 ", "'q'"};
@@ -340,8 +404,6 @@ TEST_F(IniFileTest, HeldWritesOverAnyTextReadTheSameOnceWritten) {
   const auto Pick = [&](const auto& From) { return From[Rng() % std::size(From)]; };
   const std::string F = P("any.ini");
   for (int Round = 0; Round < 300; ++Round) {
-    // NOTE: a byte order mark only at the start: elsewhere it makes the line that holds it a
-    // header once a write removes every line above it.
     std::string Text = Rng() % 4 ? "" : "\xEF\xBB\xBF";
     for (int I = static_cast<int>(Rng() % 40); I > 0; --I) Text += Pick(Pieces);
     Put(F, Text);
@@ -474,12 +536,14 @@ TEST_F(IniFileTest, UpdateBlockCommitsOnceAllOrNothing) {
   Ini.WriteString("A", "x", "6");
   EXPECT_EQ(Ini.ReadString("A", "x", ""), "6");
   Ini.WriteString("C", "n", "7");
-  const std::string Damaged = std::string("[A]\0", 4);
-  Put(F, Damaged);
+  fs::remove(F);
+  Put(P("elsewhere.ini"), "[A]\nx=0\n");
+  fs::create_symlink(P("elsewhere.ini"), F);
   std::string Error;
   EXPECT_FALSE(Ini.TryEndUpdate(&Error));
-  EXPECT_NE(Error.find("damaged"), std::string::npos) << Error;
-  EXPECT_EQ(Get(F), Damaged);
+  EXPECT_NE(Error.find(F), std::string::npos) << Error;
+  EXPECT_EQ(Get(P("elsewhere.ini")), "[A]\nx=0\n");
+  fs::remove(F);
   Put(F, "[A]\nx=0\n");
   EXPECT_EQ(Ini.ReadString("A", "x", ""), "0") << "the failed block's writes are gone";
   Ini.WriteString("A", "x", "8");

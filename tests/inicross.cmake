@@ -15,7 +15,7 @@ endif()
 if(WIN32)
   add_executable(ini_profile_oracle tools/ini_profile_oracle.cpp)
   target_link_libraries(ini_profile_oracle PRIVATE zor_settings)
-  target_include_directories(ini_profile_oracle PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_include_directories(ini_profile_oracle PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR})
   # Records the system's answers into the case file of the source tree.
   add_custom_target(ini_profile_cases
     COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:ini_profile_oracle> ${zor_ini_cases}

@@ -25,26 +25,18 @@ bool HasLineBreak(std::string_view S) {
   return false;
 }
 
-// S without the blanks around it, as Trim gives it, without a copy.
-std::string_view TrimmedView(std::string_view S) {
-  const auto Blank = [](char C) { return static_cast<unsigned char>(C) <= ' '; };
-  while (!S.empty() && Blank(S.back())) S.remove_suffix(1);
-  while (!S.empty() && Blank(S.front())) S.remove_prefix(1);
-  return S;
-}
-
-// NOTE: the profile calls write names and values as they come, so a line break, a ']' in a
-// section or a '=' in a name would make other lines of the file: such arguments are refused,
-// on every platform, before anything is written.
+// NOTE: the profile calls write names and values as they come, so a line break, or a '=' in a
+// name, would make other lines of the file: such arguments are refused, on every platform,
+// before anything is written. (A ']' in a section is safe: a header's name runs to the last.)
 void CheckSection(const std::string& FileName, const std::string& Section) {
-  if (Section.find(']') == std::string::npos && !HasLineBreak(Section)) return;
+  if (!HasLineBreak(Section)) return;
   throw EIniFileException("Cannot write section [" + Section + "] of " + FileName +
-                          ": a section name must not hold ']', a line break or NUL");
+                          ": a section name must not hold a line break or NUL");
 }
 
 void CheckName(const std::string& FileName, const std::string& Section, const std::string& Ident) {
   CheckSection(FileName, Section);
-  const std::string_view N = TrimmedView(Ident);
+  const std::string_view N = IniTrimmed(Ident);
   if (!N.empty() && N.front() != '[' && N.front() != ';' && N.find('=') == std::string_view::npos && !HasLineBreak(Ident))
     return;
   throw EIniFileException("Cannot write value '" + Ident + "' in section [" + Trim(Section) + "] of " + FileName +
@@ -87,14 +79,8 @@ TIniFile::TIniFile(const std::string& AFileName) : FFileName(AFileName), FImpl(N
 TIniFile::~TIniFile() = default;
 
 int ZOR_INI_ROOT::ReadInteger(const std::string& Section, const std::string& Ident, int Default) {
-  const std::string Text = ReadString(Section, Ident, "");
-  if (Text.empty()) return Default;
   int32_t Value = 0;
-  if (TryStrToInt(Text, Value)) return Value;
-  // NOTE: a value the user broke is reported, not replaced by the default: saving the default
-  // back would lose what was there.
-  throw EConvertError("Value '" + Ident + "' in section [" + Section + "] of " + FileName() + ": '" + Text +
-                      "' is not a valid integer value");
+  return TryStrToInt(ReadString(Section, Ident, ""), Value) ? Value : Default;
 }
 
 void ZOR_INI_ROOT::WriteInteger(const std::string& Section, const std::string& Ident, int Value) {
@@ -118,7 +104,7 @@ bool ZOR_INI_ROOT::SectionExists(const std::string& Section) {
 bool ZOR_INI_ROOT::ValueExists(const std::string& Section, const std::string& Ident) {
   TStringList Names;
   ReadSection(Section, &Names);
-  return Names.IndexOf(Trim(Ident)) >= 0;
+  return Names.IndexOf(std::string(IniTrimmed(Ident))) >= 0;
 }
 
 bool ZOR_INI_ROOT::TryEndUpdate(std::string* AError) noexcept {
@@ -144,7 +130,7 @@ void TIniFile::WriteString(const std::string& Section, const std::string& Ident,
   if (HasLineBreak(Value))
     throw EIniFileException("Cannot write value '" + Trim(Ident) + "' in section [" + Trim(Section) + "] of " +
                             FileName() + ": a value must not hold a line break or NUL");
-  FImpl->WriteString(Section, Ident, Value);
+  FImpl->WriteString(Section, Ident, IniStoredValue(Value));
 }
 
 void TIniFile::ReadSection(const std::string& Section, TStrings* Strings) { Fill(Strings, FImpl->ReadSection(Section)); }

@@ -40,17 +40,17 @@ public:
   // first section header.
   ZOR_INI_VIRTUAL std::string ReadString(const std::string& Section, const std::string& Ident,
                                          const std::string& Default) ZOR_INI_ABSTRACT;
-  // Stores Value as given; blanks around it and enclosing quotes are dropped when it is read.
-  // EIniFileException, with nothing written, for a section holding ']' or a line break, a name
+  // Stores Value so that a read gives it back as it is: a value with blanks around it or in
+  // enclosing quotes is written in double quotes, any other as it is.
+  // EIniFileException, with nothing written, for a section holding a line break, a name
   // that is empty, starts with '[' or ';' or holds '=' or a line break, a value holding a line
   // break (NUL counts as one).
   ZOR_INI_VIRTUAL void WriteString(const std::string& Section, const std::string& Ident,
                                    const std::string& Value) ZOR_INI_ABSTRACT;
-  // Decimal or hex ("0x1F", "$1F") text; Default when absent or empty. EConvertError naming
-  // the value, the section, the file and the text when it is not an integer.
+  // Decimal or hex ("0x1F", "$1F") text; Default when absent, empty or not an integer.
   ZOR_INI_VIRTUAL int ReadInteger(const std::string& Section, const std::string& Ident, int Default);
   ZOR_INI_VIRTUAL void WriteInteger(const std::string& Section, const std::string& Ident, int Value);
-  // ReadInteger(...) != 0; raises as ReadInteger does.
+  // ReadInteger(...) != 0.
   ZOR_INI_VIRTUAL bool ReadBool(const std::string& Section, const std::string& Ident, bool Default);
   // Writes "1" or "0".
   ZOR_INI_VIRTUAL void WriteBool(const std::string& Section, const std::string& Ident, bool Value);

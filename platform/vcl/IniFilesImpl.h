@@ -4,9 +4,8 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
-
-#include "platform/vcl/IniFiles.h"
 
 // The string calls of one INI file; TIniFile forwards to it, and the typed calls and the
 // string lists are handled above it, once for every platform.
@@ -45,6 +44,31 @@ struct TIniBlocks {
   // Raises EIniFileException naming FileName when a write is not allowed now.
   void CheckWrite(const std::string& FileName) const;
 };
+
+// The blanks around names and values that the profile calls ignore: white space only (other
+// control characters and NUL are text).
+inline bool IniBlank(char C) { return C == ' ' || (C >= '\t' && C <= '\r'); }
+
+// S without the blanks around it, without a copy.
+inline std::string_view IniTrimmed(std::string_view S) {
+  while (!S.empty() && IniBlank(S.back())) S.remove_suffix(1);
+  while (!S.empty() && IniBlank(S.front())) S.remove_prefix(1);
+  return S;
+}
+
+// The text a value is stored as: as given, or in double quotes where a read, which drops the
+// blanks around a value and one pair of enclosing quotes, would otherwise not give it back.
+// NOTE: values that need no quotes stay as they are, so files written before stay the same.
+inline std::string IniStoredValue(std::string_view Value) {
+  const bool Quoted = Value.size() >= 2 && Value.front() == Value.back() && (Value.front() == '"' || Value.front() == '\'');
+  if (Value.empty() || !(IniBlank(Value.front()) || IniBlank(Value.back()) || Quoted)) return std::string(Value);
+  std::string R;
+  R.reserve(Value.size() + 2);
+  R += '"';
+  R += Value;
+  R += '"';
+  return R;
+}
 
 // The engine of this platform for FileName (as the caller gave it).
 std::unique_ptr<TIniFileImpl> NewIniFileImpl(const std::string& FileName);

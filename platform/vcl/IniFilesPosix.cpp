@@ -6,7 +6,8 @@
 //   blanks around them and around values are ignored; a value in matching double or single
 //   quotes is read without them.
 // - A header is a line starting (after blanks) with '[' and holding a ']'; its name is what lies
-//   between. A '[' without a ']' is an ordinary line of the section above.
+//   between it and the line's last ']'. A '[' without a ']' is an ordinary line of the section
+//   above.
 // - The lines above the first header form the section "", which is never listed.
 // - Every other line that is not blank is an entry: its name runs up to the first '=' (the whole
 //   line when there is none). An entry without '=' has no value: a read gives the default, the
@@ -20,8 +21,10 @@
 // - Lines a write does not touch keep their text and their order; a write that changes the
 //   file writes every line end as CRLF, the last line's too. A write that changes nothing
 //   leaves the file alone.
-// - A file holding a NUL byte is not text: it is damaged, every call on it raises and no write
-//   replaces it.
+// - Any file is read, whatever it holds. A NUL byte is part of its line, but a name or value
+//   ends at it, as the profile calls read it; bytes that are not UTF-8 stay as they are.
+// - A file starting with the UTF-16LE byte order mark is read as UTF-16 (kept as UTF-8 inside)
+//   and written back so; a UTF-8 mark is kept.
 // - Each write (or each update block) is one atomic replacement of the file made under a lock,
 //   over the file as it is at that moment, so writes of other processes are kept.
 #include <algorithm>
@@ -30,21 +33,14 @@
 #include <utility>
 
 #include "platform/os/ZorOS.h"
+#include "platform/vcl/IniFiles.h"
 #include "platform/vcl/IniFilesImpl.h"
 
 namespace {
 
-// S without the blanks around it, as Trim gives it, without a copy.
-std::string_view TrimmedView(std::string_view S) {
-  const auto Blank = [](char C) { return static_cast<unsigned char>(C) <= ' '; };
-  while (!S.empty() && Blank(S.back())) S.remove_suffix(1);
-  while (!S.empty() && Blank(S.front())) S.remove_prefix(1);
-  return S;
-}
-
-// The key of a section or a name: trimmed and in lower case, as LowerCase(Trim(S)) gives it.
+// The key of a section or a name: trimmed and in lower case (ASCII letters only).
 void KeyInto(std::string_view S, std::string& Key) {
-  S = TrimmedView(S);
+  S = IniTrimmed(S);
   Key.resize(S.size());
   for (size_t I = 0; I < S.size(); ++I) {
     const char C = S[I];
@@ -65,12 +61,88 @@ bool BreaksLine(std::string_view S) {
   return false;
 }
 
-// What a read gives for a stored value: trimmed, and without enclosing matching quotes.
+// S up to its first NUL: where a name or a value read from the file ends.
+std::string_view UpToNul(std::string_view S) { return S.substr(0, S.find('\0')); }
+
+// What a read gives for a stored value: trimmed, without enclosing matching quotes, up to a NUL.
 std::string Unquote(std::string_view Raw) {
-  std::string V = Trim(Raw);
+  std::string_view V = IniTrimmed(Raw);
   if (V.size() >= 2 && V.front() == V.back() && (V.front() == '"' || V.front() == '\''))
-    return V.substr(1, V.size() - 2);
-  return V;
+    V = V.substr(1, V.size() - 2);
+  return std::string(UpToNul(V));
+}
+
+constexpr std::string_view Utf8Bom = "\xEF\xBB\xBF";
+constexpr std::string_view Utf16Bom = "\xFF\xFE";
+
+// UTF-16LE as UTF-8. NOTE: a lone surrogate is kept as the three bytes it would have as a code
+// point, and an odd last byte is left in Tail, so that ToUtf16 gives the same bytes back.
+std::string FromUtf16(std::string_view Data, std::string& Tail) {
+  std::string R;
+  R.reserve(Data.size() / 2 + Data.size() / 8);
+  const auto Unit = [&](size_t I) {
+    return static_cast<uint32_t>(static_cast<unsigned char>(Data[I]) | static_cast<unsigned char>(Data[I + 1]) << 8);
+  };
+  const size_t N = Data.size() & ~static_cast<size_t>(1);
+  Tail = Data.substr(N);
+  for (size_t I = 0; I < N; I += 2) {
+    uint32_t C = Unit(I);
+    if (C >= 0xD800 && C < 0xDC00 && I + 3 < N && Unit(I + 2) >= 0xDC00 && Unit(I + 2) < 0xE000) {
+      C = 0x10000 + ((C - 0xD800) << 10) + (Unit(I + 2) - 0xDC00);
+      I += 2;
+    }
+    if (C < 0x80) {
+      R += static_cast<char>(C);
+    } else if (C < 0x800) {
+      R += static_cast<char>(0xC0 | C >> 6);
+      R += static_cast<char>(0x80 | (C & 0x3F));
+    } else if (C < 0x10000) {
+      R += static_cast<char>(0xE0 | C >> 12);
+      R += static_cast<char>(0x80 | (C >> 6 & 0x3F));
+      R += static_cast<char>(0x80 | (C & 0x3F));
+    } else {
+      R += static_cast<char>(0xF0 | C >> 18);
+      R += static_cast<char>(0x80 | (C >> 12 & 0x3F));
+      R += static_cast<char>(0x80 | (C >> 6 & 0x3F));
+      R += static_cast<char>(0x80 | (C & 0x3F));
+    }
+  }
+  return R;
+}
+
+// UTF-8 as UTF-16LE. NOTE: a byte that starts no UTF-8 sequence (written by a caller into a
+// UTF-16 file) becomes the character of that number.
+void AppendUtf16(std::string_view Text, std::string& Out) {
+  const auto Put = [&](uint32_t U) {
+    Out += static_cast<char>(U & 0xFF);
+    Out += static_cast<char>(U >> 8);
+  };
+  const auto Cont = [&](size_t I) { return I < Text.size() && (static_cast<unsigned char>(Text[I]) & 0xC0) == 0x80; };
+  for (size_t I = 0; I < Text.size();) {
+    const auto B = static_cast<unsigned char>(Text[I]);
+    uint32_t C = B;
+    size_t Len = 1;
+    if (B >= 0xC2 && B < 0xE0 && Cont(I + 1)) {
+      C = (B & 0x1Fu) << 6 | (static_cast<unsigned char>(Text[I + 1]) & 0x3Fu);
+      Len = 2;
+    } else if (B >= 0xE0 && B < 0xF0 && Cont(I + 1) && Cont(I + 2)) {
+      C = (B & 0x0Fu) << 12 | (static_cast<unsigned char>(Text[I + 1]) & 0x3Fu) << 6 |
+          (static_cast<unsigned char>(Text[I + 2]) & 0x3Fu);
+      Len = 3;
+    } else if (B >= 0xF0 && B < 0xF5 && Cont(I + 1) && Cont(I + 2) && Cont(I + 3)) {
+      C = (B & 0x07u) << 18 | (static_cast<unsigned char>(Text[I + 1]) & 0x3Fu) << 12 |
+          (static_cast<unsigned char>(Text[I + 2]) & 0x3Fu) << 6 | (static_cast<unsigned char>(Text[I + 3]) & 0x3Fu);
+      Len = 4;
+    }
+    I += Len;
+    if (C < 0x10000) {
+      Put(C);
+      continue;
+    }
+    C -= 0x10000;
+    Put(0xD800 + (C >> 10));
+    Put(0xDC00 + (C & 0x3FF));
+  }
 }
 
 // What a read gives when there is no value: the default without its trailing spaces.
@@ -121,12 +193,11 @@ struct TBlock {
 
 // A file's text as lines kept verbatim, indexed by section and name, and changed in place.
 // NOTE: a change leaves the index as a fresh parse of the changed text would build it, so that
-// held writes can be read back before they reach the file. (One exception: a line starting with
-// the bytes of a byte order mark becomes the file's mark once every line above it is removed.)
+// held writes can be read back before they reach the file.
 class TIniText {
 public:
-  // Raises EIniFileException naming FileName when Data is not text.
-  void Parse(const std::string& FileName, std::string_view Data);
+  // Reads any Data, whatever it holds.
+  void Parse(std::string_view Data);
   // The first entry of a name in the first copy of a section, or nullptr.
   const TLine* Find(const std::string& SectionKey, const std::string& NameKey) const;
   // The listed names of the first copy of a section, each as often as it occurs.
@@ -136,21 +207,24 @@ public:
   void Apply(const TIniOp& Op);
   // True once an Apply changed something.
   bool Changed() const { return FChanged; }
-  // The whole text, every line ended by CRLF.
+  // The whole file, every line ended by CRLF, in the file's encoding.
   std::string Text() const;
-  // Makes the index what Parse(FileName, Data) would build, Data being Text() after the
-  // changes: the model of the file once the changes are written.
-  void Settle(const std::string& FileName, std::string_view Data);
+  // Makes the index what Parse(Data) would build, Data being Text() after the changes: the
+  // model of the file once the changes are written.
+  void Settle(std::string_view Data);
 
 private:
   void AddLine(std::string_view Text);
+  const TLine* FirstLine() const;
   TBlock* First(const std::string& SectionKey);
   const TBlock* First(const std::string& SectionKey) const;
   void Set(const TIniOp& Op);
   void Delete(const TIniOp& Op);
   void Erase(const TIniOp& Op);
 
-  std::string FBom;
+  std::string FBom;   // the UTF-8 mark, or nothing
+  bool FUtf16 = false;  // the file is UTF-16LE with its mark
+  std::string FTail;  // UTF-16: an odd last byte
   std::vector<TBlock> FBlocks;
   std::unordered_map<std::string, std::vector<size_t>> FSections;  // section key -> its blocks
   size_t FSize = 0;
@@ -163,20 +237,17 @@ private:
   size_t FLastBlock = std::string::npos;  // and the index of its block (npos: none)
 };
 
-void TIniText::Parse(const std::string& FileName, std::string_view Data) {
+void TIniText::Parse(std::string_view Data) {
   *this = TIniText();
-  if (const size_t Nul = Data.find('\0'); Nul != std::string_view::npos) {
-    size_t Line = 1;
-    for (size_t I = 0; I < Nul; ++I)
-      if (Data[I] == '\n' || (Data[I] == '\r' && Data[I + 1] != '\n')) ++Line;
-    throw EIniFileException("INI file " + FileName + " is damaged: line " + std::to_string(Line) +
-                            " holds a NUL byte");
-  }
   FSize = Data.size();
-  constexpr std::string_view Bom = "\xEF\xBB\xBF";
-  if (Data.substr(0, Bom.size()) == Bom) {
-    FBom = Bom;
-    Data.remove_prefix(Bom.size());
+  std::string Decoded;
+  if (Data.substr(0, Utf16Bom.size()) == Utf16Bom) {
+    FUtf16 = true;
+    Decoded = FromUtf16(Data.substr(Utf16Bom.size()), FTail);
+    Data = Decoded;
+  } else if (Data.substr(0, Utf8Bom.size()) == Utf8Bom) {
+    FBom = Utf8Bom;
+    Data.remove_prefix(Utf8Bom.size());
   }
   FBlocks.emplace_back();
   FSections[""].push_back(0);
@@ -192,10 +263,10 @@ void TIniText::Parse(const std::string& FileName, std::string_view Data) {
 }
 
 void TIniText::AddLine(std::string_view Text) {
-  const std::string_view T = TrimmedView(Text);
+  const std::string_view T = IniTrimmed(Text);
   if (!T.empty() && T.front() == '[') {
-    if (const size_t Close = T.find(']'); Close != std::string_view::npos) {
-      const std::string_view Name = TrimmedView(T.substr(1, Close - 1));
+    if (const size_t Close = T.rfind(']'); Close != std::string_view::npos) {
+      const std::string_view Name = UpToNul(IniTrimmed(T.substr(1, Close - 1)));
       KeyInto(Name, FKey);
       FSections[FKey].push_back(FBlocks.size());
       TBlock& B = FBlocks.emplace_back();
@@ -213,8 +284,8 @@ void TIniText::AddLine(std::string_view Text) {
   if (T.empty()) return;
   const size_t Eq = T.find('=');
   L.Kind = lkEntry;
-  L.Name = TrimmedView(T.substr(0, Eq));
-  if (Eq != std::string_view::npos) L.SetValue(std::string(TrimmedView(T.substr(Eq + 1))));
+  L.Name = UpToNul(IniTrimmed(T.substr(0, Eq)));
+  if (Eq != std::string_view::npos) L.SetValue(std::string(IniTrimmed(T.substr(Eq + 1))));
   KeyInto(L.Name, FKey);
   B.Entries[FKey].push_back(B.Lines.size() - 1);
   B.Tail = B.Lines.size();
@@ -268,7 +339,7 @@ void TIniText::Set(const TIniOp& Op) {
       FLastBlock = It->second.front();
     } else {
       // The section "" always has its block, so a new block always gets a header.
-      const std::string Name = Trim(Op.Section);
+      const std::string Name(IniTrimmed(Op.Section));
       FReparse = FReparse || Name.find(']') != std::string::npos || BreaksLine(Name);
       FSections[FKey].push_back(FBlocks.size());
       TBlock& N = FBlocks.emplace_back();
@@ -287,14 +358,15 @@ void TIniText::Set(const TIniOp& Op) {
     if (L.Value == Op.Value) return;
     FReparse = FReparse || (!L.Name.empty() && L.Name.front() == '[') || BreaksLine(Op.Value);
     L.Text = L.Name + "=" + Op.Value;
-    L.SetValue(Trim(Op.Value));
+    L.SetValue(std::string(IniTrimmed(Op.Value)));
     FChanged = true;
     return;
   }
-  TLine L{Trim(Op.Ident) + "=" + Op.Value, lkEntry, false, Trim(Op.Ident), {}, false};
+  const std::string Name(IniTrimmed(Op.Ident));
+  TLine L{Name + "=" + Op.Value, lkEntry, false, Name, {}, false};
   FReparse = FReparse || L.Name.empty() || L.Name.front() == '[' || L.Name.find('=') != std::string::npos ||
              BreaksLine(L.Name) || BreaksLine(Op.Value);
-  L.SetValue(Trim(Op.Value));
+  L.SetValue(std::string(IniTrimmed(Op.Value)));
   B->Lines.insert(B->Lines.begin() + static_cast<std::ptrdiff_t>(B->Tail), std::move(L));
   Entries.push_back(B->Tail++);
   FChanged = true;
@@ -335,9 +407,21 @@ void TIniText::Erase(const TIniOp& Op) {
   B->Tail = B->Lines.size();
 }
 
+const TLine* TIniText::FirstLine() const {
+  for (const TBlock& B : FBlocks)
+    if (!B.Dead)
+      for (const TLine& L : B.Lines)
+        if (!L.Dead) return &L;
+  return nullptr;
+}
+
 std::string TIniText::Text() const {
   std::string Out = FBom;
   Out.reserve(FSize + FSize / 8 + 64);
+  // NOTE: a first line that starts with the bytes of a UTF-8 mark would lose them to a mark
+  // when read again; a mark in front keeps them.
+  if (Out.empty() && !FUtf16)
+    if (const TLine* L = FirstLine(); L && std::string_view(L->Text).substr(0, Utf8Bom.size()) == Utf8Bom) Out = Utf8Bom;
   for (const TBlock& B : FBlocks) {
     if (B.Dead) continue;
     for (const TLine& L : B.Lines) {
@@ -346,17 +430,20 @@ std::string TIniText::Text() const {
       Out += "\r\n";
     }
   }
-  return Out;
+  if (!FUtf16) return Out;
+  std::string Wide(Utf16Bom);
+  Wide.reserve(Out.size() * 2 + 4);
+  AppendUtf16(Out, Wide);
+  return Wide + FTail;
 }
 
-void TIniText::Settle(const std::string& FileName, std::string_view Data) {
-  constexpr std::string_view Bom = "\xEF\xBB\xBF";
-  // NOTE: a first line starting with the bytes of a byte order mark is read as the mark, and a
-  // line a change made unusual may be read otherwise: such text is parsed again.
-  if (FReparse || (FBom.empty() && Data.substr(0, Bom.size()) == Bom)) {
-    Parse(FileName, Data);
+void TIniText::Settle(std::string_view Data) {
+  // NOTE: a line a change made unusual may be read otherwise: such text is parsed again.
+  if (FReparse) {
+    Parse(Data);
     return;
   }
+  if (!FUtf16 && Data.substr(0, Utf8Bom.size()) == Utf8Bom) FBom = Utf8Bom;
   if (FDeadBlocks) {
     std::erase_if(FBlocks, [](const TBlock& B) { return B.Dead; });
     FSections.clear();
@@ -518,7 +605,7 @@ private:
     ZorOS::ReadWholeFile(Path(), Data, Stamp);
     FLoaded = false;
     FApplied = 0;
-    FText.Parse(Path(), Data);
+    FText.Parse(Data);
     FData = std::move(Data);
     FStamp = Stamp;
     FLoaded = true;
@@ -561,7 +648,7 @@ private:
       ZorOS::TFileStamp Stamp;
       ZorOS::ReadWholeFile(P, Data, Stamp);
       if (!(Reusable && Data == FData)) {
-        FText.Parse(P, Data);
+        FText.Parse(Data);
         FData = std::move(Data);
         Applied = 0;
       }
@@ -572,7 +659,7 @@ private:
           ZorOS::AtomicWriteFile(P, Out, 0644);
           Stamp = ZorOS::GetFileStamp(P);  // still under the lock: no other writer of ours came between
         }
-        FText.Settle(P, Out);
+        FText.Settle(Out);
         FData = std::move(Out);
       }
       FStamp = Stamp;

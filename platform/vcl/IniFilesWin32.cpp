@@ -1,6 +1,7 @@
 // IniFiles on Windows: the store over the system's profile calls.
 #include <vector>
 
+#include "platform/vcl/IniFiles.h"
 #include "platform/vcl/IniFilesImpl.h"
 
 #define WIN32_LEAN_AND_MEAN

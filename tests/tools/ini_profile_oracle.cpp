@@ -1,5 +1,6 @@
 // ini_profile_oracle CASEFILE: runs every case of an INI profile case file through the Windows
 // profile calls and writes the file back with their answers and the resulting files recorded.
+// A value is written as TIniFile stores it (quoted where a read would not give it back).
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "IniProfileCases.h"
+#include "platform/vcl/IniFilesImpl.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -63,7 +65,8 @@ std::string Run(const std::string& Path, const std::vector<std::string>& A) {
   const char* P = Path.c_str();
   const std::string& Op = A[0];
   if (Op == "read") return Quote(ReadValue(Path, A[1], A[2], A[3]));
-  if (Op == "write") return Written(WritePrivateProfileStringA(A[1].c_str(), A[2].c_str(), A[3].c_str(), P));
+  if (Op == "write")
+    return Written(WritePrivateProfileStringA(A[1].c_str(), A[2].c_str(), IniStoredValue(A[3]).c_str(), P));
   if (Op == "deletekey") return Written(WritePrivateProfileStringA(A[1].c_str(), A[2].c_str(), nullptr, P));
   if (Op == "erase") return Written(WritePrivateProfileStringA(A[1].c_str(), nullptr, nullptr, P));
   if (Op == "keys") return List(Keys(Path, A[1]));
