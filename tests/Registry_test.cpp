@@ -6,13 +6,17 @@
 #ifndef _WIN32
 #include <signal.h>
 #include <sqlite3.h>
+#include <grp.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -313,13 +317,17 @@ TEST_F(RegistryTest, IniFileSectionsAreSubkeys) {
   EXPECT_EQ(Ini.ReadString("", "Top", ""), "at the key itself");  // the current key stays current
 }
 
-TEST_F(RegistryTest, MalformedIntegerTextNamesValueKeyAndText) {
+TEST_F(RegistryTest, IntegerTextThatIsNoIntegerGivesTheDefault) {
   TRegIniFile Ini("Software\\ZOR");
-  Ini.WriteString("Test", "Form1.Width", "wide");
-  const std::string Expected = "'wide' is not a valid integer value for 'Form1.Width' in key 'Software\\ZOR\\Test'";
-  EXPECT_EQ(ErrorOf([&] { Ini.ReadInteger("Test", "Form1.Width", 1); }), Expected);
-  EXPECT_THROW(Ini.ReadBool("Test", "Form1.Width", true), EConvertError);
-  EXPECT_EQ(Ini.ReadString("Test", "Form1.Width", ""), "wide");  // nothing stored is lost
+  for (const char* Text : {"wide", "", "12x", "99999999999"}) {
+    Ini.WriteString("Test", "Width", Text);
+    EXPECT_EQ(Ini.ReadInteger("Test", "Width", -7), -7) << Text;
+    EXPECT_TRUE(Ini.ReadBool("Test", "Width", true)) << Text;
+    EXPECT_FALSE(Ini.ReadBool("Test", "Width", false)) << Text;
+    EXPECT_EQ(Ini.ReadString("Test", "Width", "?"), Text);  // nothing stored is lost
+  }
+  Ini.WriteString("Test", "Width", "-12");
+  EXPECT_EQ(Ini.ReadInteger("Test", "Width", 0), -12);
 }
 
 TEST_F(RegistryTest, DamagedDatabaseIsMovedAsideAndNamed) {
@@ -510,6 +518,359 @@ TEST_F(RegistryTest, ProcessKilledInsideUpdateBlockLeavesThePreviousState) {
   EXPECT_FALSE(R->HasSubKeys());
   R->WriteString("Name", "after");  // the killed writer's lock is gone
   EXPECT_EQ(R->ReadString("Name"), "after");
+#endif
+}
+
+TEST_F(RegistryTest, CancelledUpdateBlockLeavesTheStoreAsItWas) {
+  Open("Software\\ZOR")->WriteString("Kept", "old");
+  const struct {
+    const char* What;
+    std::function<void(TRegistry&, TRegistry&)> Block;  // ends every block it begins
+  } Cases[] = {
+      {"outermost cancelled",
+       [](TRegistry& R, TRegistry&) {
+         R.BeginUpdate();
+         R.WriteString("Kept", "new");
+         R.CreateKey("Sub");
+         R.CancelUpdate();
+       }},
+      {"inner cancelled, outer ended",
+       [](TRegistry& R, TRegistry&) {
+         R.BeginUpdate();
+         R.WriteString("Kept", "new");
+         R.BeginUpdate();
+         R.WriteString("Extra", "x");
+         R.CancelUpdate();
+         R.WriteString("After", "y");
+         R.EndUpdate();
+       }},
+      {"another object's block inside, cancelled",
+       [](TRegistry& R, TRegistry& Other) {
+         R.BeginUpdate();
+         R.DeleteValue("Kept");
+         Other.BeginUpdate();
+         Other.WriteString("Extra", "x");
+         Other.CancelUpdate();
+         R.EndUpdate();
+       }},
+  };
+  for (const auto& C : Cases) {
+    {
+      auto R = Open("\\Software\\ZOR");
+      auto Other = Open("\\Software\\ZOR");
+      C.Block(*R, *Other);
+      R->CancelUpdate();  // no block open: nothing happens
+    }
+    auto R = Open("\\Software\\ZOR");
+    TStringList Names;
+    R->GetValueNames(&Names);
+#ifdef _WIN32  // no transactions: the block only ends, its writes stay
+    EXPECT_GE(Names.Count(), 1) << C.What;
+    R->DeleteValue("Extra");
+    R->DeleteValue("After");
+    R->DeleteKey("Sub");
+    R->WriteString("Kept", "old");
+#else
+    EXPECT_EQ(Names.CommaText(), "Kept") << C.What;
+    EXPECT_EQ(R->ReadString("Kept"), "old") << C.What;
+    EXPECT_FALSE(R->HasSubKeys()) << C.What;
+#endif
+    R->WriteString("Later", "z");  // the next write is its own again
+    EXPECT_EQ(Open("\\Software\\ZOR")->ReadString("Later"), "z") << C.What;
+    R->DeleteValue("Later");
+  }
+}
+
+TEST_F(RegistryTest, ReadBlockSeesOneSnapshotAndWritesNothing) {
+  auto R = Open("Software\\ZOR");
+  R->WriteString("Name", "first");
+  R->BeginRead();
+  R->BeginRead();  // nested
+  EXPECT_EQ(R->ReadString("NAME"), "first");
+#ifndef _WIN32
+  // Another process commits meanwhile.
+  EXPECT_EQ(ExitCode(Spawn([] {
+              TRegistry Other;
+              Other.OpenKey("Software\\ZOR", false);
+              Other.WriteString("Name", "second");
+              return 0;
+            })),
+            0);
+  EXPECT_EQ(R->ReadString("Name"), "first");
+#endif
+  // The block belongs to the process: no object of it writes meanwhile.
+  EXPECT_THROW(R->WriteString("Name", "mine"), ERegistryException);
+  EXPECT_THROW(Open("\\Software\\ZOR")->DeleteValue("Name"), ERegistryException);
+  EXPECT_THROW(R->BeginUpdate(), ERegistryException);
+  R->EndRead();
+#ifndef _WIN32
+  EXPECT_EQ(R->ReadString("Name"), "first");  // still inside the outer block
+#endif
+  R->EndRead();
+#ifndef _WIN32
+  EXPECT_EQ(R->ReadString("Name"), "second");
+#endif
+  // Inside an update block a read block reads what the block wrote and may write.
+  R->BeginUpdate();
+  R->WriteString("Name", "third");
+  R->BeginRead();
+  EXPECT_EQ(R->ReadString("Name"), "third");
+  R->WriteString("Other", "x");
+  R->EndRead();
+  R->EndUpdate();
+  EXPECT_EQ(Open("\\Software\\ZOR")->ReadString("Other"), "x");
+  R->EndRead();  // no block open: nothing happens
+}
+
+#ifndef _WIN32
+// A process that holds the store's write lock, with an uncommitted write, until the object goes.
+class THeldWriter {
+public:
+  THeldWriter() {
+    int Pipe[2];
+    if (pipe(Pipe) != 0) return;
+    FPid = Spawn([&] {
+      TRegistry R;
+      R.OpenKey("Software\\ZOR", true);
+      R.BeginUpdate();
+      R.WriteString("Name", "uncommitted");
+      (void)!write(Pipe[1], "k", 1);
+      pause();
+      return 0;
+    });
+    close(Pipe[1]);
+    char C = 0;
+    FReady = read(Pipe[0], &C, 1) == 1;
+    close(Pipe[0]);
+  }
+  ~THeldWriter() {
+    kill(FPid, SIGKILL);
+    ExitCode(FPid);
+  }
+  bool Ready() const { return FReady; }
+
+private:
+  pid_t FPid = -1;
+  bool FReady = false;
+};
+
+// Sets the lock timeout for the object's lifetime.
+struct TLockTimeout {
+  int Old = TRegistry::LockTimeout();
+  explicit TLockTimeout(int Ms) { TRegistry::SetLockTimeout(Ms); }
+  ~TLockTimeout() { TRegistry::SetLockTimeout(Old); }
+};
+#endif
+
+TEST_F(RegistryTest, ReadersNeverWaitAndWritersWaitBoundedForAnotherProcess) {
+#ifdef _WIN32
+  GTEST_SKIP() << "holds the database's write lock in a forked process";
+#else
+  Open("Software\\ZOR")->WriteString("Name", "committed");
+  THeldWriter Writer;
+  ASSERT_TRUE(Writer.Ready());
+  TLockTimeout Timeout(300);
+  {
+    TRegIniFile Ini("Software");  // a fresh connection, as a program starting now makes
+    Ini.BeginRead();
+    EXPECT_EQ(Ini.ReadString("ZOR", "Name", ""), "committed");
+    Ini.EndRead();
+    EXPECT_EQ(Ini.ReadString("ZOR", "Name", ""), "committed");
+  }
+  auto R = Open("Software\\ZOR");
+  const struct {
+    const char* What;
+    std::function<void()> Write;
+  } Writes[] = {
+      {"write", [&] { R->WriteString("Name", "mine"); }},
+      {"update block", [&] { R->BeginUpdate(); }},
+      {"new key", [&] { R->CreateKey("Sub"); }},
+  };
+  for (const auto& W : Writes) {
+    const std::string Message = ErrorOf(W.Write);
+    EXPECT_NE(Message.find(DbFile + " is locked by another process"), std::string::npos) << W.What << ": " << Message;
+  }
+  EXPECT_EQ(Raw("SELECT v.data FROM vals v WHERE v.name = 'Name'"), std::vector<std::string>{"committed"});
+  EXPECT_EQ(Raw("SELECT count(*) FROM keys"), std::vector<std::string>{"3"});
+#endif
+}
+
+TEST_F(RegistryTest, HandleOfADeletedKeyNeverReachesAKeyMadeLater) {
+  const struct {
+    const char* What;
+    bool OtherProcess;
+  } Cases[] = {{"deleted by this process", false}, {"deleted by another process", true}};
+  for (const auto& C : Cases) {
+#ifdef _WIN32
+    if (C.OtherProcess) continue;  // forks
+#endif
+    auto Stale = Open("\\Software\\Gone");
+    Stale->WriteString("Old", "1");
+    TRegIniFile Ini("Software\\Gone");
+    const auto Replace = [] {
+      TRegistry R;
+      R.DeleteKey("Software\\Gone");
+      R.CreateKey("Software\\Made");  // whatever key comes next
+      R.CreateKey("Software\\Gone");
+      return 0;
+    };
+    if (!C.OtherProcess) Replace();
+#ifndef _WIN32
+    else EXPECT_EQ(ExitCode(Spawn(Replace)), 0);
+#endif
+    EXPECT_THROW(Stale->WriteString("New", "2"), ERegistryException) << C.What;
+    EXPECT_THROW(Stale->CreateKey("Sub"), ERegistryException) << C.What;
+    EXPECT_EQ(Stale->ReadString("Old"), "") << C.What;
+    EXPECT_FALSE(Stale->ValueExists("Old")) << C.What;
+    EXPECT_THROW(Ini.WriteString("Sec", "New", "2"), ERegistryException) << C.What;
+    EXPECT_EQ(Ini.ReadString("", "Old", "dflt"), "dflt") << C.What;
+    TRegistry Fresh;
+    for (const char* Key : {"\\Software\\Made", "\\Software\\Gone"}) {
+      ASSERT_TRUE(Fresh.OpenKey(Key, false)) << C.What;
+      EXPECT_FALSE(Fresh.HasSubKeys()) << C.What << " " << Key;
+      TStringList Names;
+      Fresh.GetValueNames(&Names);
+      EXPECT_EQ(Names.Count(), 0) << C.What << " " << Key;
+    }
+    Fresh.DeleteKey("\\Software");
+  }
+}
+
+TEST_F(RegistryTest, NamesLongerThanTheWindowsRegistryTakesAreRefused) {
+  auto R = Open("Software\\ZOR");
+  const std::string Key255(255, 'k'), Value16383(16383, 'v');
+  EXPECT_TRUE(R->CreateKey(Key255));
+  EXPECT_TRUE(R->KeyExists(Key255));
+  EXPECT_FALSE(R->OpenKey(Key255 + "k", true));
+  EXPECT_FALSE(R->OpenKey("Deep\\" + Key255 + "k", true));
+  EXPECT_THROW(R->CreateKey(Key255 + "k"), ERegistryException);
+  EXPECT_FALSE(R->KeyExists("Deep"));  // nothing made on the way
+  R->WriteString(Value16383, "x");
+  EXPECT_EQ(R->ReadString(Value16383), "x");
+  EXPECT_THROW(R->WriteString(Value16383 + "v", "x"), ERegistryException);
+  EXPECT_THROW(R->WriteInteger(Value16383 + "v", 1), ERegistryException);
+  EXPECT_FALSE(R->ValueExists(Value16383 + "v"));
+  TRegIniFile Ini("Software\\ZOR");
+  EXPECT_THROW(Ini.WriteString(Key255 + "k", "X", "y"), ERegistryException);
+  EXPECT_EQ(Ini.ReadString(Key255 + "k", "X", "d"), "d");
+}
+
+TEST_F(RegistryTest, OnlyAWriteCreatesTheDatabaseAndOnlyTheDefaultFolder) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the database file, which Windows does not have";
+#else
+  const auto Reads = [] {
+    TRegistry R;
+    R.OpenKey("Software\\ZOR", false);
+    R.OpenKeyReadOnly("Software");
+    R.KeyExists("Software");
+    R.DeleteKey("Software");
+    R.DeleteValue("X");
+    TRegIniFile Ini("Software\\ZOR");
+    Ini.BeginRead();
+    Ini.ReadString("Test", "X", "");
+    Ini.EndRead();
+    Ini.ReadInteger("Test", "X", 0);
+    TStringList L;
+    Ini.ReadSections(&L);
+    Ini.ReadSectionValues("Test", &L);
+    Ini.EraseSection("Test");
+    Ini.DeleteKey("Test", "X");
+  };
+  const auto Entries = [](const fs::path& D) {
+    std::vector<std::string> Names;
+    for (const auto& E : fs::recursive_directory_iterator(D)) Names.push_back(fs::relative(E.path(), D).string());
+    std::sort(Names.begin(), Names.end());
+    return Names;
+  };
+  Reads();
+  EXPECT_EQ(Entries(Dir), std::vector<std::string>{});
+  {
+    // A folder named by ZOR_REGISTRY is never made.
+    const std::string Missing = (Dir / "no" / "such" / "r.db").string();
+    TestEnv::TScopedEnv Env("ZOR_REGISTRY", Missing);
+    Reads();
+    const std::string Message = ErrorOf([] { TRegIniFile("Software\\ZOR").WriteString("Test", "X", "y"); });
+    EXPECT_NE(Message.find("Cannot create the registry database " + Missing), std::string::npos) << Message;
+    EXPECT_EQ(Entries(Dir), std::vector<std::string>{});
+  }
+  // The default folder is made, private, by the first write only.
+  TestEnv::UnsetEnv("ZOR_REGISTRY");
+  TestEnv::TScopedEnv Config("XDG_CONFIG_HOME", (Dir / "config").string());
+  Reads();
+  EXPECT_EQ(Entries(Dir), std::vector<std::string>{});
+  TRegIniFile("Software\\ZOR").WriteString("Test", "X", "y");
+  EXPECT_EQ(Entries(Dir), (std::vector<std::string>{"config", "config/zor", "config/zor/registry.db"}));
+  EXPECT_EQ(TRegIniFile("Software\\ZOR").ReadString("Test", "X", ""), "y");
+#endif
+}
+
+#ifndef _WIN32
+// Runs Body in a child process that may not write Dir: as another user when run as root, else
+// with Dir made read-only. Answers what Body answers.
+template <class F>
+std::string WithoutWriteAccess(const fs::path& Dir, F Body) {
+  const bool Root = geteuid() == 0;
+  if (!Root) fs::permissions(Dir, fs::perms::owner_read | fs::perms::owner_exec);
+  int Pipe[2];
+  if (pipe(Pipe) != 0) return "(no pipe)";
+  const pid_t Pid = Spawn([&] {
+    if (Root && (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0))
+      return 3;
+    std::string Answer;
+    try {
+      Answer = Body();
+    } catch (const Exception& E) {
+      Answer = "(raised: " + E.Message() + ")";
+    }
+    return write(Pipe[1], Answer.data(), Answer.size()) == static_cast<ssize_t>(Answer.size()) ? 0 : 4;
+  });
+  close(Pipe[1]);
+  std::string Answer;
+  char Buf[4096];
+  for (ssize_t N; (N = read(Pipe[0], Buf, sizeof Buf)) > 0;) Answer.append(Buf, static_cast<size_t>(N));
+  close(Pipe[0]);
+  const int Code = ExitCode(Pid);
+  if (!Root) fs::permissions(Dir, fs::perms::owner_all);
+  return Code == 0 ? Answer : "(child failed: " + std::to_string(Code) + ")";
+}
+#endif
+
+TEST_F(RegistryTest, DatabaseInAFolderTheUserCannotWriteIsReadButNotWritten) {
+#ifdef _WIN32
+  GTEST_SKIP() << "folder permissions of the database file, which Windows does not have";
+#else
+  Open("Software\\ZOR")->WriteString("Name", "kept");
+  fs::permissions(DbFile, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+  const std::string Answer = WithoutWriteAccess(Dir, [] {
+    TRegIniFile Ini("Software");
+    Ini.BeginRead();
+    std::string A = Ini.ReadString("ZOR", "Name", "(missing)");
+    Ini.EndRead();
+    A += "|" + Ini.ReadString("ZOR", "Name", "(missing)");
+    A += "|" + ErrorOf([&] { Ini.WriteString("ZOR", "Name", "mine"); });
+    A += "|" + ErrorOf([&] { Ini.EraseSection("ZOR"); });
+    return A;
+  });
+  const std::string Refused = "Cannot write the registry database " + DbFile + ": its folder " + Dir.string() +
+                              " is not writable for this user";
+  EXPECT_EQ(Answer, "kept|kept|Failed to set data for 'Name': " + Refused + "|" + Refused);
+  EXPECT_EQ(Open("Software\\ZOR")->ReadString("Name"), "kept");
+#endif
+}
+
+TEST_F(RegistryTest, TheStoresOwnReasonReachesTheMessage) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a value larger than the database takes";
+#else
+  constexpr int Size = 1000 * 1000 * 1000 + 1;  // one byte over what SQLite stores in a value
+  void* Big = mmap(nullptr, Size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  ASSERT_NE(Big, MAP_FAILED);
+  auto R = Open("Software\\ZOR");
+  const std::string Message = ErrorOf([&] { R->WriteBinaryData("Big", Big, Size); });
+  munmap(Big, Size);
+  EXPECT_EQ(Message, "Failed to set data for 'Big': Registry database " + DbFile + ": string or blob too big");
+  EXPECT_FALSE(R->ValueExists("Big"));
 #endif
 }
 

@@ -2,6 +2,7 @@
 #include "platform/vcl/Registry.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <exception>
 #include <vector>
@@ -110,10 +111,14 @@ ZOR_IMPLEMENT_CLASS(TRegistry, TObject) {}
 TRegistry::TRegistry() : FBackend(ZorRegistry::AcquireBackend()), FRootKey(HKEY_CURRENT_USER) {}
 
 TRegistry::~TRegistry() {
+  if (FReadCount > 0) {
+    FReadCount = 0;
+    FBackend.EndRead();
+  }
   if (FUpdateCount > 0) {
-    FUpdateCount = 0;
+    FUpdateCount = 1;
     try {
-      FBackend.EndUpdate();
+      EndUpdate();
     } catch (...) {  // NOTE: a destructor cannot report it; the block was rolled back
     }
   }
@@ -133,9 +138,24 @@ void TRegistry::ChangeKey(HKEY Key, const std::string& Path) {
   FCurrentPath = Path;
 }
 
+void TRegistry::NameKey(const std::string& Path) {
+  CloseKey();
+  FCurrentPath = ParseKeyPath(Path).Rel;
+}
+
+HKEY TRegistry::Current(bool Create) {
+  if (FCurrentKey || FCurrentPath.empty()) return FCurrentKey;
+  FCurrentKey = FBackend.OpenKey(FRootKey, FCurrentPath, Create, false);
+  return FCurrentKey;
+}
+
 HKEY TRegistry::GetKey(const std::string& Key, bool Create, bool ReadOnly) {
   const TKeyPath P = ParseKeyPath(Key);
-  const HKEY Base = (!P.Absolute && FCurrentKey) ? FCurrentKey : FRootKey;
+  if (P.Absolute || (!FCurrentKey && FCurrentPath.empty()))
+    return FBackend.OpenKey(FRootKey, P.Rel, Create && !P.Rel.empty(), ReadOnly);
+  // NOTE: below a named key that does not exist yet there is nothing to open, unless made.
+  const HKEY Base = Current(Create && !P.Rel.empty());
+  if (!Base) return nullptr;
   return FBackend.OpenKey(Base, P.Rel, Create && !P.Rel.empty(), ReadOnly);
 }
 
@@ -147,7 +167,7 @@ bool TRegistry::OpenKey(const std::string& Key, bool CanCreate) {
   const HKEY K = GetKey(Key, CanCreate, false);
   if (!K) return false;
   const TKeyPath P = ParseKeyPath(Key);
-  ChangeKey(K, (!P.Absolute && FCurrentKey) ? JoinPath(FCurrentPath, P.Rel) : P.Rel);
+  ChangeKey(K, P.Absolute ? P.Rel : JoinPath(FCurrentPath, P.Rel));
   return true;
 }
 
@@ -155,7 +175,7 @@ bool TRegistry::OpenKeyReadOnly(const std::string& Key) {
   const HKEY K = GetKey(Key, false, true);
   if (!K) return false;
   const TKeyPath P = ParseKeyPath(Key);
-  ChangeKey(K, (!P.Absolute && FCurrentKey) ? JoinPath(FCurrentPath, P.Rel) : P.Rel);
+  ChangeKey(K, P.Absolute ? P.Rel : JoinPath(FCurrentPath, P.Rel));
   return true;
 }
 
@@ -175,8 +195,8 @@ bool TRegistry::CreateKey(const std::string& Key) {
 bool TRegistry::DeleteKey(const std::string& Key) {
   const TKeyPath P = ParseKeyPath(Key);
   if (P.Rel.empty()) return false;  // NOTE: never the base key itself
-  const HKEY Base = (!P.Absolute && FCurrentKey) ? FCurrentKey : FRootKey;
-  return FBackend.DeleteKey(Base, P.Rel);
+  const HKEY Base = P.Absolute ? FRootKey : (FCurrentKey || !FCurrentPath.empty()) ? Current(false) : FRootKey;
+  return Base && FBackend.DeleteKey(Base, P.Rel);
 }
 
 bool TRegistry::KeyExists(const std::string& Key) {
@@ -186,12 +206,22 @@ bool TRegistry::KeyExists(const std::string& Key) {
 }
 
 bool TRegistry::QueryRaw(const std::string& Name, uint32_t& RegType, std::string* Data) {
-  return FCurrentKey && FBackend.QueryValue(FCurrentKey, Name, RegType, Data);
+  const HKEY K = Current(false);
+  return K && FBackend.QueryValue(K, Name, RegType, Data);
 }
 
-void TRegistry::PutRaw(const std::string& Name, uint32_t RegType, const std::string& Data) {
-  if (!FCurrentKey || !FBackend.SetValue(FCurrentKey, Name, RegType, Data))
-    throw ERegistryException("Failed to set data for '" + Name + "'");
+void TRegistry::PutRaw(const std::string& Name, uint32_t RegType, std::string_view Data) {
+  const auto Failed = [&](const std::string& Why) {
+    return ERegistryException("Failed to set data for '" + Name + "'" + (Why.empty() ? "" : ": " + Why));
+  };
+  bool Ok = false;
+  try {
+    const HKEY K = Current(true);
+    Ok = K && FBackend.SetValue(K, Name, RegType, Data);
+  } catch (const ERegistryException& E) {  // the store's own reason goes with the value's name
+    throw Failed(E.Message());
+  }
+  if (!Ok) throw Failed("");
 }
 
 bool TRegistry::ValueExists(const std::string& Name) {
@@ -200,17 +230,21 @@ bool TRegistry::ValueExists(const std::string& Name) {
 }
 
 bool TRegistry::DeleteValue(const std::string& Name) {
-  return FCurrentKey && FBackend.DeleteValue(FCurrentKey, Name);
+  const HKEY K = Current(false);
+  return K && FBackend.DeleteValue(K, Name);
 }
 
-bool TRegistry::HasSubKeys() { return FCurrentKey && FBackend.HasSubKeys(FCurrentKey); }
+bool TRegistry::HasSubKeys() {
+  const HKEY K = Current(false);
+  return K && FBackend.HasSubKeys(K);
+}
 
 void TRegistry::FillNames(TStrings* Strings, bool Keys) {
   RefillList(Strings, [&] {
     std::vector<std::string> Names;
-    if (FCurrentKey) {
-      if (Keys) FBackend.KeyNames(FCurrentKey, Names);
-      else FBackend.ValueNames(FCurrentKey, Names);
+    if (const HKEY K = Current(false)) {
+      if (Keys) FBackend.KeyNames(K, Names);
+      else FBackend.ValueNames(K, Names);
     }
     if (Keys)
       std::stable_sort(Names.begin(), Names.end(),
@@ -285,7 +319,7 @@ int TRegistry::ReadBinaryData(const std::string& Name, void* Buffer, int BufSize
 
 void TRegistry::WriteBinaryData(const std::string& Name, const void* Buffer, int BufSize) {
   if (BufSize < 0 || (BufSize > 0 && !Buffer)) throw ERegistryException("Failed to set data for '" + Name + "'");
-  PutRaw(Name, rvBinary, BufSize ? std::string(static_cast<const char*>(Buffer), static_cast<size_t>(BufSize)) : "");
+  PutRaw(Name, rvBinary, BufSize ? std::string_view(static_cast<const char*>(Buffer), static_cast<size_t>(BufSize)) : "");
 }
 
 bool TRegistry::ReadRawData(const std::string& Name, uint32_t& RegType, std::string& Data) {
@@ -303,11 +337,16 @@ void TRegistry::BeginUpdate() {
   }
   FBackend.BeginUpdate();
   FUpdateCount = 1;
+  FCancelled = false;
   FUncaughtAtBegin = std::uncaught_exceptions();
 }
 
 void TRegistry::EndUpdate() {
   if (FUpdateCount == 0 || --FUpdateCount > 0) return;
+  if (FCancelled) {
+    FBackend.CancelUpdate();
+    return;
+  }
   if (std::uncaught_exceptions() <= FUncaughtAtBegin) {
     FBackend.EndUpdate();
     return;
@@ -318,6 +357,32 @@ void TRegistry::EndUpdate() {
   }
 }
 
+void TRegistry::CancelUpdate() noexcept {
+  if (FUpdateCount == 0) return;
+  FCancelled = true;
+  if (--FUpdateCount == 0) FBackend.CancelUpdate();
+}
+
+void TRegistry::BeginRead() {
+  if (FReadCount == 0) FBackend.BeginRead();
+  ++FReadCount;
+}
+
+void TRegistry::EndRead() noexcept {
+  if (FReadCount == 0 || --FReadCount > 0) return;
+  FBackend.EndRead();
+}
+
+namespace {
+std::atomic<int> LockTimeoutMs{5000};  // a few seconds: far longer than any Save of another process
+}
+
+int ZorRegistry::LockTimeout() { return LockTimeoutMs.load(std::memory_order_relaxed); }
+
+int TRegistry::LockTimeout() { return ZorRegistry::LockTimeout(); }
+
+void TRegistry::SetLockTimeout(int Milliseconds) { LockTimeoutMs.store(std::max(Milliseconds, 0), std::memory_order_relaxed); }
+
 // ============================================================ TRegIniFile
 
 ZOR_IMPLEMENT_CLASS(TRegIniFile, TRegistry) {}
@@ -325,7 +390,8 @@ ZOR_IMPLEMENT_CLASS(TRegIniFile, TRegistry) {}
 // The section's key made current for the length of one call, the former key restored after.
 class TRegIniFile::TSection {
 public:
-  TSection(TRegIniFile& AOwner, const std::string& Section, bool Create) : FOwner(AOwner), FOld(AOwner.CurrentKey()) {
+  TSection(TRegIniFile& AOwner, const std::string& Section, bool Create)
+      : FOwner(AOwner), FOld(AOwner.Current(Create)) {
     if (Section.empty()) {
       FKey = FOld;
       return;
@@ -349,11 +415,8 @@ private:
   HKEY FKey = nullptr;
 };
 
-TRegIniFile::TRegIniFile(const std::string& FileName) : FFileName(FileName) { OpenKey(FileName, true); }
-
-std::string TRegIniFile::SectionPath(const std::string& Section) const {
-  if (!Section.empty() && Section[0] == '\\') return ParseKeyPath(Section).Rel;
-  return JoinPath(CurrentPath(), ParseKeyPath(Section).Rel);
+TRegIniFile::TRegIniFile(const std::string& FileName) : FFileName(FileName) {
+  if (!OpenKey(FileName, false)) NameKey(FileName);
 }
 
 // NOTE: the typed reads ask the store once per value: the answer tells both whether the value
@@ -381,12 +444,8 @@ int TRegIniFile::ReadInteger(const std::string& Section, const std::string& Iden
     if (T != rvInteger || D.size() != 4) InvalidType(Ident);
     return IntegerOf(D);
   }
-  const std::string Text = TextOf(std::move(D));
   int32_t V = 0;
-  if (!TryStrToInt(Text, V))
-    throw EConvertError("'" + Text + "' is not a valid integer value for '" + Ident + "' in key '" +
-                        SectionPath(Section) + "'");
-  return V;
+  return TryStrToInt(TextOf(std::move(D)), V) ? V : Default;
 }
 
 void TRegIniFile::WriteInteger(const std::string& Section, const std::string& Ident, int Value) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/vcl/Classes.h"
 
@@ -64,7 +65,8 @@ class TRegistry : public TObject {
   ZOR_CLASS(TRegistry)
   // RootKey is HKEY_CURRENT_USER; no key is open.
   TRegistry();
-  // Closes the current key; an update block still open is ended (its writes committed).
+  // Closes the current key; an update block still open is ended (its writes committed unless
+  // it was cancelled), and so is a read block.
   ~TRegistry() override;
 
   HKEY RootKey() const { return FRootKey; }
@@ -139,6 +141,25 @@ class TRegistry : public TObject {
   // On Windows each write reaches the registry at once; the block only groups them.
   void BeginUpdate();
   void EndUpdate();
+  // Ends an update block like EndUpdate, but when the outermost block ends this way every
+  // write held since the outermost BeginUpdate is discarded: nothing of it reaches the store.
+  // A CancelUpdate of an inner block dooms the whole block: its outermost end then discards
+  // too. Never raises. On Windows (no transactions) it only ends the block.
+  void CancelUpdate() noexcept;
+
+  // Read blocks (they nest, and may sit inside an update block): reads inside one see one
+  // snapshot of the store, the last committed state, without taking the write lock, so a
+  // reader never waits for a writer in another process. Inside a read block that is not
+  // itself inside an update block every write, and BeginUpdate, raise ERegistryException.
+  // Like update blocks they belong to the process's store. On Windows they only count.
+  void BeginRead();
+  void EndRead() noexcept;
+
+  // How long a write waits for another process that holds the store's lock before it fails
+  // with ERegistryException naming the file (nothing is written then). One setting for the
+  // whole process, since the store is shared by every TRegistry of the process.
+  static int LockTimeout();
+  static void SetLockTimeout(int Milliseconds);
 
 protected:
   // Makes Key current with CurrentPath Path, closing the former current key.
@@ -149,10 +170,16 @@ protected:
   void FreeKey(HKEY Key);
   // Sets the current key without touching CurrentPath (the section switch of TRegIniFile).
   void SetCurrentKey(HKEY Key) { FCurrentKey = Key; }
+  // Names a current key that need not exist yet: CurrentPath becomes Path (from the root),
+  // and the key is opened by the first call that needs it (made by the first write).
+  void NameKey(const std::string& Path);
+  // The current key; a named key that did not exist is looked for again (made when Create).
+  // nullptr when there is none.
+  HKEY Current(bool Create);
 
 private:
   bool QueryRaw(const std::string& Name, uint32_t& RegType, std::string* Data);
-  void PutRaw(const std::string& Name, uint32_t RegType, const std::string& Data);
+  void PutRaw(const std::string& Name, uint32_t RegType, std::string_view Data);
   void FillNames(TStrings* Strings, bool Keys);
 
   ZorRegistry::TBackend& FBackend;
@@ -161,6 +188,8 @@ private:
   std::string FCurrentPath;
   int FUpdateCount = 0;
   int FUncaughtAtBegin = 0;
+  bool FCancelled = false;  // a CancelUpdate ended a level of the present block
+  int FReadCount = 0;
 };
 
 // The registry seen as an INI file: the key FileName under HKEY_CURRENT_USER, its subkeys as
@@ -171,7 +200,8 @@ private:
 // their reads accept text and 32-bit integer values alike.
 class TRegIniFile : public TRegistry {
   ZOR_CLASS(TRegIniFile)
-  // Opens (creating) the key FileName under HKEY_CURRENT_USER and makes it current.
+  // Makes the key FileName under HKEY_CURRENT_USER current. NOTE: a missing key is made by
+  // the first write, so that a store that is only read leaves the registry as it was.
   explicit TRegIniFile(const std::string& FileName);
   // The key name it was created with.
   const std::string& FileName() const { return FFileName; }
@@ -179,8 +209,7 @@ class TRegIniFile : public TRegistry {
   // A value of another type than string raises ERegistryException "Invalid data type for 'X'".
   std::string ReadString(const std::string& Section, const std::string& Ident, const std::string& Default);
   void WriteString(const std::string& Section, const std::string& Ident, const std::string& Value);
-  // A stored text that is not an integer raises EConvertError naming the text, the value and
-  // its key.
+  // A stored text that is not an integer gives the default, as a missing value does.
   int ReadInteger(const std::string& Section, const std::string& Ident, int Default);
   void WriteInteger(const std::string& Section, const std::string& Ident, int Value);
   bool ReadBool(const std::string& Section, const std::string& Ident, bool Default);
@@ -211,6 +240,5 @@ class TRegIniFile : public TRegistry {
 private:
   // The section's key, current for the length of one call; nullptr when it does not open.
   class TSection;
-  std::string SectionPath(const std::string& Section) const;
   std::string FFileName;
 };

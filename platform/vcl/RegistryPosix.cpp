@@ -8,10 +8,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/os/ZorOS.h"
@@ -22,10 +25,11 @@ namespace {
 
 constexpr int64_t RootId = 1;
 constexpr int64_t ApplicationId = 0x5A6F7252;  // "ZorR": marks a file as ours
-constexpr int BusyTimeoutMs = 30000;           // writers queue up rather than fail
 
 // NOTE: names are kept as written and found through their ASCII lower-case form; values keep
-// the order in which they were first written (their row id; an update keeps the row).
+// the order in which they were first written (their row id; an update keeps the row). A key's
+// id is never given again once the key was deleted (keyseq remembers the highest id ever
+// used), so that a handle of a deleted key can never reach a key made later.
 const char* const SchemaSql =
     "CREATE TABLE keys("
     "  id INTEGER PRIMARY KEY,"
@@ -41,8 +45,12 @@ const char* const SchemaSql =
     "  type INTEGER NOT NULL,"
     "  data BLOB NOT NULL,"
     "  UNIQUE(key, lname));"
-    "INSERT INTO keys(id, parent, name, lname) VALUES(1, NULL, '', '');"
-    "PRAGMA user_version = 1;";
+    "INSERT INTO keys(id, parent, name, lname) VALUES(1, NULL, '', '');";
+// Added to a database of the first version, which lacks it.
+const char* const KeySeqSql =
+    "CREATE TABLE keyseq(last INTEGER NOT NULL);"
+    "INSERT INTO keyseq SELECT coalesce(max(id), 1) FROM keys;"
+    "PRAGMA user_version = 2;";
 
 // Counts the fork() calls that made this process (counted in each child): a connection opened
 // under an older count belongs to a parent process. NOTE: a check per operation must be cheap,
@@ -95,6 +103,11 @@ std::string DatabaseFileName(bool& Default) {
   return Name;
 }
 
+std::string FolderOf(const std::string& FileName) {
+  const std::string Dir = ExcludeTrailingPathDelimiter(ExtractFilePath(FileName));
+  return Dir.empty() ? std::string(FileName.rfind('/', 0) == 0 ? "/" : ".") : Dir;
+}
+
 std::string Timestamp() {
   const std::time_t Now = std::time(nullptr);
   std::tm Tm{};
@@ -111,32 +124,42 @@ bool PathExists(const std::string& Path) {
 
 std::string Errno() { return std::strerror(errno); }
 
-// Makes sure FileName is a regular file of ours: an absent one is made, readable by its owner
-// only; a symbolic link or anything else is refused.
-void PrepareFile(const std::string& FileName) {
-  for (int Try = 0; Try < 2; ++Try) {
-    struct stat St;
-    if (lstat(FileName.c_str(), &St) == 0) {
-      if (S_ISLNK(St.st_mode))
-        throw ERegistryException("The registry database " + FileName + " is a symbolic link; it is not used");
-      if (!S_ISREG(St.st_mode))
-        throw ERegistryException("The registry database " + FileName + " is not a regular file");
-      return;
+// A file name as an SQLite URI, to pass options with it.
+std::string FileUri(const std::string& FileName, const char* Options) {
+  std::string Uri = "file:";
+  for (const char C : FileName) {
+    const auto B = static_cast<unsigned char>(C);
+    if (std::isalnum(B) || std::strchr("/-._~", C)) {
+      Uri += C;
+      continue;
     }
-    if (errno != ENOENT) throw ERegistryException("Cannot use the registry database " + FileName + ": " + Errno());
-    const int Fd = open(FileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (Fd >= 0) {
-      const int Rc = fchmod(Fd, 0600);  // whatever the umask allowed
-      close(Fd);
-      if (Rc != 0) throw ERegistryException("Cannot create the registry database " + FileName + ": " + Errno());
-      return;
-    }
-    if (errno != EEXIST) throw ERegistryException("Cannot create the registry database " + FileName + ": " + Errno());
+    static const char Hex[] = "0123456789ABCDEF";
+    Uri += '%';
+    Uri += Hex[B >> 4];
+    Uri += Hex[B & 15];
   }
+  return Uri + "?" + Options;
 }
 
-// Moves a damaged database (with its write-ahead log) aside under a new name; answers it.
-std::string MoveAside(const std::string& FileName) {
+// Makes the database file, readable by its owner only; one made meanwhile by another process
+// is fine.
+void CreateFile(const std::string& FileName) {
+  const int Fd = open(FileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (Fd < 0) {
+    if (errno == EEXIST) return;
+    throw ERegistryException("Cannot create the registry database " + FileName + ": " + Errno());
+  }
+  const int Rc = fchmod(Fd, 0600);  // whatever the umask allowed
+  close(Fd);
+  if (Rc != 0) throw ERegistryException("Cannot create the registry database " + FileName + ": " + Errno());
+}
+
+// Moves a damaged database (with its write-ahead log) aside under a new name; answers it, or
+// "" when the file at that name is no longer the damaged one (another process moved it and
+// made a fresh one).
+std::string MoveAside(const std::string& FileName, const struct stat& Damaged) {
+  struct stat St;
+  if (lstat(FileName.c_str(), &St) != 0 || St.st_dev != Damaged.st_dev || St.st_ino != Damaged.st_ino) return "";
   const std::string Base = FileName + ".damaged-" + Timestamp();
   std::string Target = Base;
   for (int N = 2; PathExists(Target) && N < 1000; ++N) Target = Base + "-" + std::to_string(N);
@@ -151,6 +174,8 @@ std::string MoveAside(const std::string& FileName) {
 struct TDamaged {
   std::string Problem;
 };
+// Raised inside the open sequence when a read-only connection cannot set up its shared memory.
+struct TCannotShare {};
 
 class TSqliteBackend;
 
@@ -159,21 +184,18 @@ class TSqliteBackend;
 class TStmt {
 public:
   TStmt(TSqliteBackend& ADb, const char* Sql);
-  ~TStmt() { sqlite3_reset(FStmt); }
+  ~TStmt();
   TStmt(const TStmt&) = delete;
   TStmt& operator=(const TStmt&) = delete;
 
-  TStmt& Bind(int I, int64_t V) {
-    sqlite3_bind_int64(FStmt, I, V);
-    return *this;
+  TStmt& Bind(int I, int64_t V) { return Check(sqlite3_bind_int64(FStmt, I, V)); }
+  TStmt& Bind(int I, std::string_view V) {
+    return Check(V.size() > INT_MAX ? SQLITE_TOOBIG
+                                    : sqlite3_bind_text(FStmt, I, V.data(), static_cast<int>(V.size()), SQLITE_TRANSIENT));
   }
-  TStmt& Bind(int I, const std::string& V) {
-    sqlite3_bind_text(FStmt, I, V.data(), static_cast<int>(V.size()), SQLITE_TRANSIENT);
-    return *this;
-  }
-  TStmt& BindBlob(int I, const std::string& V) {
-    sqlite3_bind_blob(FStmt, I, V.data(), static_cast<int>(V.size()), SQLITE_TRANSIENT);
-    return *this;
+  TStmt& BindBlob(int I, std::string_view V) {
+    return Check(V.size() > INT_MAX ? SQLITE_TOOBIG
+                                    : sqlite3_bind_blob(FStmt, I, V.data(), static_cast<int>(V.size()), SQLITE_TRANSIENT));
   }
   // Steps once: true on a row, false when done; raises on failure.
   bool Row();
@@ -187,9 +209,18 @@ public:
   }
 
 private:
+  TStmt& Check(int Rc);
   TSqliteBackend& FDb;
   sqlite3_stmt* FStmt;
+  unsigned FGeneration;
 };
+
+// A value as a block caches it.
+struct TValue {
+  uint32_t Type = 0;
+  std::string Data;
+};
+using TValues = std::unordered_map<std::string, TValue>;  // by lower-case name
 
 class TSqliteBackend final : public TBackend {
 public:
@@ -205,42 +236,84 @@ public:
   bool KeyNames(HKEY Key, std::vector<std::string>& Names) override;
   bool ValueNames(HKEY Key, std::vector<std::string>& Names) override;
   bool QueryValue(HKEY Key, const std::string& Name, uint32_t& Type, std::string* Data) override;
-  bool SetValue(HKEY Key, const std::string& Name, uint32_t Type, const std::string& Data) override;
+  bool SetValue(HKEY Key, const std::string& Name, uint32_t Type, std::string_view Data) override;
   bool DeleteValue(HKEY Key, const std::string& Name) override;
   void BeginUpdate() override;
   void EndUpdate() override;
+  void CancelUpdate() noexcept override;
+  void BeginRead() override;
+  void EndRead() noexcept override;
 
   sqlite3_stmt* Prepare(const char* Sql);
   [[noreturn]] void Fail(int Rc);
+  // Counts the connections closed: a statement of an older one is gone.
+  unsigned Generation() const { return FGeneration; }
 
 private:
-  sqlite3* Db();
-  void Open();
+  // The connection for a read; nullptr when there is no database yet (nothing is stored).
+  sqlite3* ForRead();
+  // The connection for a write; a missing database is made.
+  sqlite3* ForWrite();
+  void DropInherited();
+  bool Open(bool Create);
   void Close();
   void Configure(sqlite3* D);
+  [[noreturn]] void Damaged(const std::string& Problem);
+  [[noreturn]] void Refuse(const std::string& Message);
   void Exec(const char* Sql) { TStmt(*this, Sql).Done(); }
-  void ExecQuietly(const char* Sql) noexcept { sqlite3_exec(FDb, Sql, nullptr, nullptr, nullptr); }
+  void ExecQuietly(const char* Sql) noexcept {
+    if (FDb) sqlite3_exec(FDb, Sql, nullptr, nullptr, nullptr);
+  }
+  void BeginWrite();
+  void EnsureSchema();
   void Commit();
+  void ForgetBlock();
+  bool Caching() const { return FDepth > 0 || FReading; }
   template <class F>
   bool Write(F Change, bool AOneStatement = false);
   bool Exists(int64_t Id);
   bool Child(int64_t Parent, const std::string& Name, int64_t& Id);
   bool Resolve(int64_t& Id, const std::vector<std::string>& Parts);
+  bool Lookup(int64_t Base, const std::string& Path, const std::vector<std::string>& Parts, int64_t& Id);
+  TValues& Values(int64_t Id);
 
   sqlite3* FDb = nullptr;
+  unsigned FGeneration = 0;
+  bool FWritable = false;    // FDb may write
+  bool FEmpty = false;       // FDb's file holds no tables yet
+  bool FSchemaReady = false; // FDb's file has every table of this version
+  int FTimeout = -1;         // the busy timeout set on FDb
+  struct stat FStat {};      // the file FDb opened
   std::string FFileName;
   unsigned FForks = 0;  // ForkCount() when FDb was opened
   int FRefs = 0;
-  int FDepth = 0;
+  int FDepth = 0;        // update blocks
+  bool FDoomed = false;  // a CancelUpdate ended a level of the present update block
+  std::string FBroken;   // why the present update block cannot go on; "" while it can
+  int FReadDepth = 0;    // read blocks
+  bool FReading = false; // FDb holds the read block's transaction
+  bool FAbsent = false;  // the read block began without a database
   std::map<const char*, sqlite3_stmt*> FStmts;  // by the address of their text
-  // The keys opened inside the present update block: (base id, lower-case path) to id.
-  // NOTE: the block's transaction holds the write lock, so no other process deletes a key
-  // meanwhile; this process's deletions, a failure and the block's end clear it.
+  // What a block has seen, valid while its transaction lasts: the keys opened, (base id,
+  // lower-case path) to id (0 for missing), and the values of the keys read.
+  // NOTE: an update block's transaction holds the write lock and a read block's sees one
+  // snapshot, so no other process changes either meanwhile; this process's writes keep them
+  // up to date.
   std::map<std::pair<int64_t, std::string>, int64_t> FKeys;
-  std::vector<sqlite3*> FInherited;             // connections of a parent process, never touched
+  std::unordered_map<int64_t, TValues> FValues;
+  std::vector<sqlite3*> FInherited;  // connections of a parent process, never touched
 };
 
-TStmt::TStmt(TSqliteBackend& ADb, const char* Sql) : FDb(ADb), FStmt(ADb.Prepare(Sql)) {}
+TStmt::TStmt(TSqliteBackend& ADb, const char* Sql) : FDb(ADb), FStmt(ADb.Prepare(Sql)), FGeneration(ADb.Generation()) {}
+
+TStmt::~TStmt() {
+  if (FGeneration == FDb.Generation()) sqlite3_reset(FStmt);
+}
+
+TStmt& TStmt::Check(int Rc) {
+  if (Rc != SQLITE_OK) FDb.Fail(Rc);
+  return *this;
+}
 
 bool TStmt::Row() {
   const int Rc = sqlite3_step(FStmt);
@@ -257,33 +330,76 @@ bool TStmt::Done() {
 }
 
 sqlite3_stmt* TSqliteBackend::Prepare(const char* Sql) {
-  sqlite3* D = Db();
   auto It = FStmts.find(Sql);
   if (It != FStmts.end()) return It->second;
   sqlite3_stmt* S = nullptr;
-  const int Rc = sqlite3_prepare_v3(D, Sql, -1, SQLITE_PREPARE_PERSISTENT, &S, nullptr);
+  const int Rc = sqlite3_prepare_v3(FDb, Sql, -1, SQLITE_PREPARE_PERSISTENT, &S, nullptr);
   if (Rc != SQLITE_OK) Fail(Rc);
   FStmts.emplace(Sql, S);
   return S;
 }
 
 void TSqliteBackend::Fail(int Rc) {
-  FKeys.clear();  // a failure may have undone keys made in the block
-  const std::string Msg = FDb ? sqlite3_errmsg(FDb) : sqlite3_errstr(Rc);
-  if (IsDamage(Rc)) throw ERegistryException("The registry database " + FFileName + " is damaged: " + Msg);
+  std::string Msg = FDb ? sqlite3_errmsg(FDb) : "";
+  if (Msg.empty() || Msg == "not an error") Msg = sqlite3_errstr(Rc);
+  if (IsDamage(Rc)) Damaged(Msg);
+  if (FDepth > 0) {
+    FKeys.clear();  // a failure may have undone keys made in the block
+    // NOTE: on some failures (disk full, I/O) SQLite rolls the whole transaction back; the
+    // block's writes are gone then, and its later writes must not be committed on their own.
+    if (FDb && sqlite3_get_autocommit(FDb) && FBroken.empty())
+      FBroken = "The registry changes were not committed to " + FFileName + ": " + Msg;
+  }
+  if ((Rc & 0xFF) == SQLITE_BUSY)
+    throw ERegistryException("The registry database " + FFileName + " is locked by another process (" + Msg + ")");
   throw ERegistryException("Registry database " + FFileName + ": " + Msg);
 }
 
-sqlite3* TSqliteBackend::Db() {
-  if (FDb && FForks != ForkCount()) {
-    // NOTE: a connection never crosses fork(); the child leaves its copy alone.
-    FInherited.push_back(FDb);
-    FDb = nullptr;
-    FStmts.clear();
-    FKeys.clear();
-    FDepth = 0;
+void TSqliteBackend::Refuse(const std::string& Message) { throw ERegistryException(Message); }
+
+void TSqliteBackend::DropInherited() {
+  if (!FDb || FForks == ForkCount()) return;
+  // NOTE: a connection never crosses fork(); the child leaves its copy alone.
+  FInherited.push_back(FDb);
+  FDb = nullptr;
+  ++FGeneration;
+  FStmts.clear();
+  FKeys.clear();
+  FValues.clear();
+  FDepth = FReadDepth = 0;
+  FReading = FAbsent = FDoomed = false;
+  FBroken.clear();
+}
+
+sqlite3* TSqliteBackend::ForRead() {
+  DropInherited();
+  if (!FBroken.empty()) Refuse(FBroken);
+  if (!FDb) {
+    if (FReadDepth > 0 && FDepth == 0 && FAbsent) return nullptr;  // one view for the whole block
+    if (!Open(false)) return nullptr;
   }
-  if (!FDb) Open();
+  if (FEmpty && !Caching()) {  // another process may have made the tables since
+    sqlite3_stmt* S = Prepare("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'vals'");
+    const bool Made = sqlite3_step(S) == SQLITE_ROW && sqlite3_column_int(S, 0) > 0;
+    sqlite3_reset(S);
+    FEmpty = !Made;
+  }
+  return FEmpty ? nullptr : FDb;
+}
+
+sqlite3* TSqliteBackend::ForWrite() {
+  DropInherited();
+  if (!FBroken.empty()) Refuse(FBroken);
+  if (FReadDepth > 0 && FDepth == 0)
+    Refuse("Registry database " + (FFileName.empty() ? std::string("(none)") : FFileName) +
+           ": nothing may be written inside a read block");
+  if (!FDb) Open(true);
+  if (!FWritable) {
+    const std::string Dir = FolderOf(FFileName);
+    const std::string Why = access(Dir.c_str(), W_OK) != 0 ? "its folder " + Dir + " is not writable"
+                                                            : std::string("the file is not writable");
+    Refuse("Cannot write the registry database " + FFileName + ": " + Why + " for this user");
+  }
   return FDb;
 }
 
@@ -292,54 +408,83 @@ void TSqliteBackend::Close() {
   for (auto& [Sql, S] : FStmts) sqlite3_finalize(S);
   FStmts.clear();
   FKeys.clear();
+  FValues.clear();
   sqlite3_close(FDb);
   FDb = nullptr;
-  FDepth = 0;
+  ++FGeneration;
+  FReading = false;
 }
 
-// Opens the database, making, checking and (when it is damaged) moving the file aside. The
-// whole sequence runs under a lock shared by every process, so that a damaged file is moved
-// only once and never after another process has put a fresh one in its place.
-void TSqliteBackend::Open() {
+// Opens the database, when there is one (or, with Create, making it): checks that it is a
+// regular file of ours, and chooses read-only access where this user cannot write it.
+// NOTE: no lock of our own is taken: a fresh file gets its tables inside SQLite's write lock,
+// and a damaged one is moved aside only while it is still the file at that name.
+bool TSqliteBackend::Open(bool Create) {
   bool Default = false;
   const std::string FileName = DatabaseFileName(Default);
-  const std::string Dir = ExcludeTrailingPathDelimiter(ExtractFilePath(FileName));
-  if (!Dir.empty()) ZorOS::ForceDirectories(Dir, Default);
-  ZorOS::TFileLock Lock(FileName);
-  PrepareFile(FileName);
+  const std::string Dir = FolderOf(FileName);
+  struct stat St;
+  if (lstat(FileName.c_str(), &St) != 0) {
+    if (errno != ENOENT) Refuse("Cannot use the registry database " + FileName + ": " + Errno());
+    if (!Create) return false;
+    // NOTE: only the default folder is made (private); a folder named by ZOR_REGISTRY must
+    // exist already.
+    if (Default) ZorOS::ForceDirectories(Dir, true);
+    CreateFile(FileName);
+    if (lstat(FileName.c_str(), &St) != 0) Refuse("Cannot use the registry database " + FileName + ": " + Errno());
+  }
+  if (S_ISLNK(St.st_mode)) Refuse("The registry database " + FileName + " is a symbolic link; it is not used");
+  if (!S_ISREG(St.st_mode)) Refuse("The registry database " + FileName + " is not a regular file");
   FFileName = FileName;
-  sqlite3* D = nullptr;
-  int Rc = sqlite3_open_v2(FileName.c_str(), &D, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
+  FStat = St;
+  FWritable = access(FileName.c_str(), W_OK) == 0 && access(Dir.c_str(), W_OK) == 0;
+  const auto Connect = [&](const std::string& Name, int Flags) {
+    sqlite3* D = nullptr;
+    const int Rc = sqlite3_open_v2(Name.c_str(), &D, Flags | SQLITE_OPEN_NOFOLLOW, nullptr);
+    if (Rc != SQLITE_OK) {
+      sqlite3_close_v2(D);
+      if (IsDamage(Rc)) throw TDamaged{sqlite3_errstr(Rc)};
+      Refuse("Cannot open the registry database " + FileName + ": " + sqlite3_errstr(Rc));
+    }
+    try {
+      Configure(D);
+    } catch (...) {
+      sqlite3_close_v2(D);
+      throw;
+    }
+    return D;
+  };
   std::string Problem;
   try {
-    if (Rc != SQLITE_OK) {
-      if (!IsDamage(Rc)) throw ERegistryException("Cannot open the registry database " + FileName + ": " + sqlite3_errstr(Rc));
-      throw TDamaged{sqlite3_errstr(Rc)};
+    try {
+      FDb = Connect(FileName, FWritable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY);
+    } catch (const TCannotShare&) {
+      // NOTE: a reader that may not make the shared-memory file beside the database reads it
+      // as a file nobody changes meanwhile; without a write-ahead log that is what it holds.
+      struct stat Wal;
+      if (lstat((FileName + "-wal").c_str(), &Wal) == 0 && Wal.st_size > 0)
+        Refuse("Cannot read the registry database " + FileName + ": another process is writing it and its folder " +
+               Dir + " is not writable for this user");
+      FDb = Connect(FileUri(FileName, "immutable=1"), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
     }
-    Configure(D);
   } catch (const TDamaged& E) {
     Problem = E.Problem;
-  } catch (...) {
-    sqlite3_close_v2(D);
-    throw;
   }
-  if (Problem.empty()) {
-    FDb = D;
-    FForks = ForkCount();
-    return;
-  }
-  sqlite3_close_v2(D);
-  const std::string Target = MoveAside(FileName);
-  throw ERegistryException("The registry database " + FileName + " is damaged (" + Problem + "); it was moved to " + Target);
+  if (!Problem.empty()) Damaged(Problem);
+  FForks = ForkCount();
+  return true;
 }
 
-// Sets the connection up and checks the file: a fresh one gets the schema, a foreign one is
-// refused, a damaged one raises TDamaged.
+// Sets the connection up and checks the file: a foreign one is refused, a damaged one raises
+// TDamaged. NOTE: the contents are not checked as a whole here, which would cost a read of
+// the whole file on every start; damage is found where SQLite meets it, on any statement.
 void TSqliteBackend::Configure(sqlite3* D) {
   const auto Check = [&](int Rc) {
     if (Rc == SQLITE_OK || Rc == SQLITE_DONE) return;
     if (IsDamage(Rc)) throw TDamaged{sqlite3_errmsg(D)};
-    throw ERegistryException("Registry database " + FFileName + ": " + sqlite3_errmsg(D));
+    // NOTE: a reader meets these before any data when it may not make the shared memory.
+    if (!FWritable && ((Rc & 0xFF) == SQLITE_READONLY || (Rc & 0xFF) == SQLITE_CANTOPEN)) throw TCannotShare{};
+    Refuse("Registry database " + FFileName + ": " + sqlite3_errmsg(D));
   };
   // The first column of every row; raises as Check does.
   const auto Query = [&](const char* Sql, std::vector<std::string>& Rows) {
@@ -350,15 +495,12 @@ void TSqliteBackend::Configure(sqlite3* D) {
       const unsigned char* T = sqlite3_column_text(S, 0);
       Rows.emplace_back(T ? reinterpret_cast<const char*>(T) : "");
     }
-    try {
-      Check(Rc);
-    } catch (...) {
-      sqlite3_finalize(S);
-      throw;
-    }
     sqlite3_finalize(S);
+    Check(Rc);
   };
-  sqlite3_busy_timeout(D, BusyTimeoutMs);
+  sqlite3_extended_result_codes(D, 1);
+  FTimeout = LockTimeout();
+  sqlite3_busy_timeout(D, FTimeout);
   std::vector<std::string> Rows;
   Query("PRAGMA application_id", Rows);
   const int64_t AppId = Rows.empty() ? 0 : std::stoll(Rows[0]);
@@ -366,29 +508,79 @@ void TSqliteBackend::Configure(sqlite3* D) {
   Query("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name", Rows);
   const bool Fresh = AppId == 0 && Rows.empty();
   if (!Fresh && AppId != ApplicationId)
-    throw ERegistryException("The file " + FFileName + " is not a registry database; it is left as it is");
-  // NOTE: WAL lets readers and one writer work at once, so a process loading its forms never
-  // holds up another one saving; writers queue on the busy timeout. NORMAL sync keeps every
-  // commit atomic; only a power loss may drop the last commits before a checkpoint.
-  std::vector<std::string> Mode;
-  Query("PRAGMA journal_mode=WAL", Mode);
-  Check(sqlite3_exec(D, "PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON", nullptr, nullptr, nullptr));
-  if (Fresh) {
-    Check(sqlite3_exec(D, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr));
-    const std::string Sql = SchemaSql + std::string("PRAGMA application_id = ") + std::to_string(ApplicationId);
-    const int Rc = sqlite3_exec(D, Sql.c_str(), nullptr, nullptr, nullptr);
-    if (Rc != SQLITE_OK) sqlite3_exec(D, "ROLLBACK", nullptr, nullptr, nullptr);
-    Check(Rc);
-    Check(sqlite3_exec(D, "COMMIT", nullptr, nullptr, nullptr));
-    return;
+    Refuse("The file " + FFileName + " is not a registry database; it is left as it is");
+  Check(sqlite3_exec(D, "PRAGMA foreign_keys=ON", nullptr, nullptr, nullptr));
+  if (FWritable) {
+    // NOTE: WAL lets readers and one writer work at once, so a process loading its forms never
+    // holds up another one saving; writers queue on the busy timeout. NORMAL sync keeps every
+    // commit atomic; only a power loss may drop the last commits before a checkpoint.
+    std::vector<std::string> Mode;
+    Query("PRAGMA journal_mode", Mode);
+    if (Mode.empty() || Mode[0] != "wal") Query("PRAGMA journal_mode=WAL", Mode);
+    Check(sqlite3_exec(D, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr));
   }
-  if (Rows != std::vector<std::string>{"keys", "vals"}) throw TDamaged{"its tables are missing"};
-  Rows.clear();
-  Query("PRAGMA quick_check(1)", Rows);
-  if (Rows.empty() || Rows[0] != "ok") throw TDamaged{Rows.empty() ? "failed check" : Rows[0]};
+  FEmpty = Fresh;
+  FSchemaReady = false;
+  if (Fresh) return;
+  const auto Has = [&](const char* Table) { return std::binary_search(Rows.begin(), Rows.end(), std::string(Table)); };
+  if (!Has("keys") || !Has("vals"))
+    throw TDamaged{"its tables are missing"};
+  FSchemaReady = Has("keyseq");
   Rows.clear();
   Query("SELECT count(*) FROM keys WHERE id = 1 AND parent IS NULL", Rows);
   if (Rows.empty() || Rows[0] != "1") throw TDamaged{"its root key is missing"};
+}
+
+// Closes the damaged database, moves it aside and raises the report. A block that was under
+// way cannot go on: an update block's writes are gone; a read block reads on as if nothing
+// were stored.
+void TSqliteBackend::Damaged(const std::string& Problem) {
+  const bool InUpdate = FDepth > 0;
+  Close();
+  FAbsent = FReadDepth > 0;
+  const std::string Target = MoveAside(FFileName, FStat);
+  const std::string Message = "The registry database " + FFileName + " is damaged (" + Problem + "); " +
+                              (Target.empty() ? "another process moved it aside" : "it was moved to " + Target);
+  if (InUpdate) FBroken = Message;
+  throw ERegistryException(Message);
+}
+
+void TSqliteBackend::BeginWrite() {
+  const int T = LockTimeout();
+  if (T != FTimeout) {
+    sqlite3_busy_timeout(FDb, T);
+    FTimeout = T;
+  }
+  Exec("BEGIN IMMEDIATE");
+  try {
+    EnsureSchema();
+  } catch (...) {
+    ExecQuietly("ROLLBACK");
+    throw;
+  }
+}
+
+// Inside a write transaction: gives a fresh file its tables, and a file of the first version
+// what it lacks. NOTE: done under the write lock, so that two processes never both do it.
+void TSqliteBackend::EnsureSchema() {
+  if (FSchemaReady) return;
+  bool Keys = false, KeySeq = false;
+  {
+    TStmt S(*this, "SELECT name FROM sqlite_master WHERE type = 'table'");
+    while (S.Row()) {
+      const std::string Name = S.Bytes(0);
+      Keys = Keys || Name == "keys";
+      KeySeq = KeySeq || Name == "keyseq";
+    }
+  }
+  const std::string Sql = Keys ? std::string(KeySeq ? "" : KeySeqSql)
+                               : SchemaSql + std::string(KeySeqSql) + "PRAGMA application_id = " + std::to_string(ApplicationId);
+  if (!Sql.empty()) {
+    const int Rc = sqlite3_exec(FDb, Sql.c_str(), nullptr, nullptr, nullptr);
+    if (Rc != SQLITE_OK) Fail(Rc);
+  }
+  FSchemaReady = true;
+  FEmpty = false;
 }
 
 // Runs Change as one atomic step: its own transaction outside an update block, a savepoint
@@ -396,12 +588,13 @@ void TSqliteBackend::Configure(sqlite3* D) {
 // change, in one statement.
 template <class F>
 bool TSqliteBackend::Write(F Change, bool AOneStatement) {
-  Db();
+  ForWrite();
   const bool Nested = FDepth > 0;
   // NOTE: SQLite undoes a failing statement whole, so inside a block one statement needs no
   // savepoint of its own.
   if (Nested && AOneStatement) return Change();
-  Exec(Nested ? "SAVEPOINT zor_write" : "BEGIN IMMEDIATE");
+  if (Nested) Exec("SAVEPOINT zor_write");
+  else BeginWrite();
   bool Ok = false;
   try {
     Ok = Change();
@@ -433,21 +626,80 @@ void TSqliteBackend::Commit() {
   throw ERegistryException("Failed to commit the registry changes to " + FFileName + ": " + Msg);
 }
 
+void TSqliteBackend::ForgetBlock() {
+  FKeys.clear();
+  FValues.clear();
+}
+
 void TSqliteBackend::BeginUpdate() {
   if (FDepth > 0) {
     ++FDepth;
     return;
   }
-  Exec("BEGIN IMMEDIATE");
-  FKeys.clear();
+  if (FReadDepth > 0) Refuse("Registry database " + FFileName + ": an update block cannot begin inside a read block");
+  ForWrite();
+  BeginWrite();
+  ForgetBlock();
   FDepth = 1;
+  FDoomed = false;
 }
 
 void TSqliteBackend::EndUpdate() {
   if (FDepth == 0 || --FDepth > 0) return;
-  FKeys.clear();
+  ForgetBlock();
+  if (!FBroken.empty()) {
+    const std::string Message = std::move(FBroken);
+    FBroken.clear();
+    FDoomed = false;
+    throw ERegistryException(Message);
+  }
   if (!FDb || FForks != ForkCount()) return;
+  if (FDoomed) {
+    FDoomed = false;
+    ExecQuietly("ROLLBACK");
+    return;
+  }
   Commit();
+}
+
+void TSqliteBackend::CancelUpdate() noexcept {
+  if (FDepth == 0) return;
+  FDoomed = true;
+  if (--FDepth > 0) return;
+  ForgetBlock();
+  FBroken.clear();
+  FDoomed = false;
+  if (FDb && FForks == ForkCount()) ExecQuietly("ROLLBACK");
+}
+
+void TSqliteBackend::BeginRead() {
+  if (FReadDepth++ > 0 || FDepth > 0) return;  // an update block's transaction is one view already
+  try {
+    FAbsent = false;
+    if (!ForRead()) {
+      FAbsent = true;
+      return;
+    }
+    Exec("BEGIN");
+    // NOTE: the snapshot is taken by the first read, so take it now.
+    TStmt(*this, "SELECT count(*) FROM sqlite_master").Row();
+    FReading = true;
+    ForgetBlock();
+  } catch (...) {
+    ExecQuietly("ROLLBACK");
+    --FReadDepth;
+    FAbsent = false;
+    throw;
+  }
+}
+
+void TSqliteBackend::EndRead() noexcept {
+  if (FReadDepth == 0 || --FReadDepth > 0) return;
+  FAbsent = false;
+  if (!FReading) return;
+  FReading = false;
+  ForgetBlock();
+  if (FForks == ForkCount()) ExecQuietly("COMMIT");
 }
 
 bool TSqliteBackend::Exists(int64_t Id) {
@@ -470,47 +722,84 @@ bool TSqliteBackend::Resolve(int64_t& Id, const std::vector<std::string>& Parts)
   return true;
 }
 
+// Resolve through the block's cache of keys.
+bool TSqliteBackend::Lookup(int64_t Base, const std::string& Path, const std::vector<std::string>& Parts, int64_t& Id) {
+  if (!Caching()) {
+    Id = Base;
+    return Resolve(Id, Parts);
+  }
+  auto [It, Added] = FKeys.try_emplace({Base, LowerCase(Path)}, 0);
+  if (Added) {
+    int64_t Found = Base;
+    if (Resolve(Found, Parts)) It->second = Found;
+  }
+  Id = It->second;
+  return Id != 0;
+}
+
+// The key's values, read in one scan the first time the block asks.
+TValues& TSqliteBackend::Values(int64_t Id) {
+  auto [It, Added] = FValues.try_emplace(Id);
+  if (!Added) return It->second;
+  try {
+    TStmt S(*this, "SELECT lname, type, data FROM vals WHERE key = ?1");
+    S.Bind(1, Id);
+    while (S.Row()) {
+      const int64_t T = S.Int(1);
+      It->second.emplace(S.Bytes(0), TValue{(T >= 0 && T <= UINT32_MAX) ? static_cast<uint32_t>(T) : rvNone, S.Bytes(2)});
+    }
+  } catch (...) {
+    FValues.erase(Id);
+    throw;
+  }
+  return It->second;
+}
+
 HKEY TSqliteBackend::OpenKey(HKEY Base, const std::string& Path, bool Create, bool ReadOnly) {
   int64_t Id = 0;
   bool BaseReadOnly = false;
   if (!Decode(Base, Id, BaseReadOnly)) return nullptr;
   ReadOnly = ReadOnly || BaseReadOnly;
-  Db();
-  const bool Cached = FDepth > 0;
-  std::pair<int64_t, std::string> Entry{Id, Cached ? LowerCase(Path) : std::string()};
-  if (Cached) {
-    const auto It = FKeys.find(Entry);
-    if (It != FKeys.end()) return Encode(It->second, ReadOnly);
-  }
-  const auto Opened = [&](int64_t AId) {
-    if (Cached) FKeys.emplace(std::move(Entry), AId);
-    return Encode(AId, ReadOnly);
-  };
+  if (KeyPathTooLong(Path)) return nullptr;
   const std::vector<std::string> Parts = SplitPath(Path);
-  int64_t Found = Id;
-  if (Resolve(Found, Parts)) return Opened(Found);
+  const int64_t BaseId = Id;
+  int64_t Found = 0;
+  if (ForRead()) {
+    if (Lookup(Id, Path, Parts, Found)) return Encode(Found, ReadOnly);
+  } else if (Id == RootId && Parts.empty()) {
+    return Encode(RootId, ReadOnly);  // nothing is stored yet
+  }
   if (!Create || ReadOnly) return nullptr;
   const bool Ok = Write([&] {
     if (!Exists(Id)) return false;
     for (const std::string& P : Parts) {
       if (Child(Id, P, Id)) continue;
-      TStmt S(*this, "INSERT INTO keys(parent, name, lname) VALUES(?1, ?2, ?3)");
+      TStmt S(*this,
+              "INSERT INTO keys(id, parent, name, lname) "
+              "VALUES(max((SELECT coalesce(max(id), 1) FROM keys), (SELECT last FROM keyseq)) + 1, ?1, ?2, ?3)");
       if (!S.Bind(1, Id).Bind(2, P).Bind(3, LowerCase(P)).Done()) return false;
       Id = sqlite3_last_insert_rowid(FDb);
     }
     return true;
   });
-  return Ok ? Opened(Id) : nullptr;
+  if (!Ok) return nullptr;
+  if (Caching()) {
+    FKeys.clear();  // keys found missing before may exist now
+    FKeys.emplace(std::pair{BaseId, LowerCase(Path)}, Id);
+  }
+  return Encode(Id, ReadOnly);
 }
 
 bool TSqliteBackend::DeleteKey(HKEY Base, const std::string& Path) {
   int64_t Id = 0;
   bool ReadOnly = false;
   if (!Decode(Base, Id, ReadOnly) || ReadOnly) return false;
+  if (!ForRead()) return false;
   const std::vector<std::string> Parts = SplitPath(Path);
-  FKeys.clear();
+  ForgetBlock();
   return Write([&] {
     if (!Resolve(Id, Parts) || Id == RootId) return false;
+    TStmt(*this, "UPDATE keyseq SET last = max(last, (SELECT max(id) FROM keys))").Done();
     TStmt S(*this, "DELETE FROM keys WHERE id = ?1");  // the rows below go by cascade
     return S.Bind(1, Id).Done() && sqlite3_changes(FDb) > 0;
   });
@@ -519,7 +808,7 @@ bool TSqliteBackend::DeleteKey(HKEY Base, const std::string& Path) {
 bool TSqliteBackend::HasSubKeys(HKEY Key) {
   int64_t Id = 0;
   bool ReadOnly = false;
-  if (!Decode(Key, Id, ReadOnly)) return false;
+  if (!Decode(Key, Id, ReadOnly) || !ForRead()) return false;
   TStmt S(*this, "SELECT 1 FROM keys WHERE parent = ?1 LIMIT 1");
   return S.Bind(1, Id).Row();
 }
@@ -527,7 +816,7 @@ bool TSqliteBackend::HasSubKeys(HKEY Key) {
 bool TSqliteBackend::KeyNames(HKEY Key, std::vector<std::string>& Names) {
   int64_t Id = 0;
   bool ReadOnly = false;
-  if (!Decode(Key, Id, ReadOnly) || !Exists(Id)) return false;
+  if (!Decode(Key, Id, ReadOnly) || !ForRead() || !Exists(Id)) return false;
   TStmt S(*this, "SELECT name FROM keys WHERE parent = ?1");
   S.Bind(1, Id);
   while (S.Row()) Names.push_back(S.Bytes(0));
@@ -537,7 +826,7 @@ bool TSqliteBackend::KeyNames(HKEY Key, std::vector<std::string>& Names) {
 bool TSqliteBackend::ValueNames(HKEY Key, std::vector<std::string>& Names) {
   int64_t Id = 0;
   bool ReadOnly = false;
-  if (!Decode(Key, Id, ReadOnly) || !Exists(Id)) return false;
+  if (!Decode(Key, Id, ReadOnly) || !ForRead() || !Exists(Id)) return false;
   TStmt S(*this, "SELECT name FROM vals WHERE key = ?1 ORDER BY id");
   S.Bind(1, Id);
   while (S.Row()) Names.push_back(S.Bytes(0));
@@ -547,7 +836,15 @@ bool TSqliteBackend::ValueNames(HKEY Key, std::vector<std::string>& Names) {
 bool TSqliteBackend::QueryValue(HKEY Key, const std::string& Name, uint32_t& Type, std::string* Data) {
   int64_t Id = 0;
   bool ReadOnly = false;
-  if (!Decode(Key, Id, ReadOnly)) return false;
+  if (!Decode(Key, Id, ReadOnly) || !ForRead()) return false;
+  if (Caching()) {
+    const TValues& V = Values(Id);
+    const auto It = V.find(LowerCase(Name));
+    if (It == V.end()) return false;
+    Type = It->second.Type;
+    if (Data) *Data = It->second.Data;
+    return true;
+  }
   TStmt S(*this, "SELECT type, data FROM vals WHERE key = ?1 AND lname = ?2");
   if (!S.Bind(1, Id).Bind(2, LowerCase(Name)).Row()) return false;
   const int64_t T = S.Int(0);
@@ -556,26 +853,44 @@ bool TSqliteBackend::QueryValue(HKEY Key, const std::string& Name, uint32_t& Typ
   return true;
 }
 
-bool TSqliteBackend::SetValue(HKEY Key, const std::string& Name, uint32_t Type, const std::string& Data) {
+bool TSqliteBackend::SetValue(HKEY Key, const std::string& Name, uint32_t Type, std::string_view Data) {
   int64_t Id = 0;
   bool ReadOnly = false;
-  if (!Decode(Key, Id, ReadOnly) || ReadOnly) return false;
-  return Write([&] {
+  if (!Decode(Key, Id, ReadOnly) || ReadOnly || ValueNameTooLong(Name)) return false;
+  ForWrite();
+  std::string LName = LowerCase(Name);
+  TValues* Cached = Caching() ? &Values(Id) : nullptr;
+  if (Cached) {
+    // NOTE: a value that already holds what would be written is left alone: a Save that
+    // changes little writes little.
+    const auto It = Cached->find(LName);
+    if (It != Cached->end() && It->second.Type == Type && It->second.Data == Data) return true;
+  }
+  const bool Ok = Write([&] {
     TStmt S(*this,
             "INSERT INTO vals(key, name, lname, type, data) VALUES(?1, ?2, ?3, ?4, ?5) "
-            "ON CONFLICT(key, lname) DO UPDATE SET type = excluded.type, data = excluded.data");
-    return S.Bind(1, Id).Bind(2, Name).Bind(3, LowerCase(Name)).Bind(4, int64_t{Type}).BindBlob(5, Data).Done();
+            "ON CONFLICT(key, lname) DO UPDATE SET type = excluded.type, data = excluded.data "
+            "WHERE type IS NOT excluded.type OR data IS NOT excluded.data");
+    return S.Bind(1, Id).Bind(2, Name).Bind(3, LName).Bind(4, int64_t{Type}).BindBlob(5, Data).Done();
   }, true);
+  if (Ok && Cached) (*Cached)[std::move(LName)] = TValue{Type, std::string(Data)};
+  return Ok;
 }
 
 bool TSqliteBackend::DeleteValue(HKEY Key, const std::string& Name) {
   int64_t Id = 0;
   bool ReadOnly = false;
-  if (!Decode(Key, Id, ReadOnly) || ReadOnly) return false;
-  return Write([&] {
+  if (!Decode(Key, Id, ReadOnly) || ReadOnly || !ForRead()) return false;
+  const std::string LName = LowerCase(Name);
+  const bool Ok = Write([&] {
     TStmt S(*this, "DELETE FROM vals WHERE key = ?1 AND lname = ?2");
-    return S.Bind(1, Id).Bind(2, LowerCase(Name)).Done() && sqlite3_changes(FDb) > 0;
+    return S.Bind(1, Id).Bind(2, LName).Done() && sqlite3_changes(FDb) > 0;
   }, true);
+  if (Ok && Caching()) {
+    const auto It = FValues.find(Id);
+    if (It != FValues.end()) It->second.erase(LName);
+  }
+  return Ok;
 }
 
 // Never destroyed: registry objects may outlive every other static.

@@ -7,6 +7,7 @@
 #endif
 #include <windows.h>
 
+#include <atomic>
 #include <mutex>
 #include <set>
 #include <string>
@@ -28,6 +29,11 @@ bool IsPredefined(HKEY Key) {
 class TWin32Backend final : public TBackend {
 public:
   HKEY OpenKey(HKEY Base, const std::string& Path, bool Create, bool ReadOnly) override {
+    if (KeyPathTooLong(Path)) return nullptr;
+    if (Create && InReadBlock()) {  // only making a missing key is a write
+      if (const HKEY Found = OpenKey(Base, Path, false, ReadOnly)) return Found;
+      CheckWrite();
+    }
     const REGSAM Access = ReadOnly ? KEY_READ : (KEY_READ | KEY_WRITE);
     HKEY Key = nullptr;
     const LONG Rc = Create ? RegCreateKeyExA(Base, Path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, Access,
@@ -54,6 +60,7 @@ public:
   // the right to delete on the subkey alone; a read-only parent must refuse it here.
   bool DeleteKey(HKEY Base, const std::string& Path) override {
     if (IsReadOnly(Base)) return false;
+    CheckWrite();
     HKEY Key = OpenKey(Base, Path, false, false);
     if (!Key) return false;
     std::vector<std::string> Names;
@@ -116,22 +123,47 @@ public:
     }
   }
 
-  bool SetValue(HKEY Key, const std::string& Name, uint32_t Type, const std::string& Data) override {
-    std::string Bytes = Data;
-    if (IsStringType(Type)) Bytes += '\0';
-    return RegSetValueExA(Key, Name.c_str(), 0, Type, reinterpret_cast<const BYTE*>(Bytes.data()),
-                          static_cast<DWORD>(Bytes.size())) == ERROR_SUCCESS;
+  bool SetValue(HKEY Key, const std::string& Name, uint32_t Type, std::string_view Data) override {
+    if (ValueNameTooLong(Name)) return false;
+    CheckWrite();
+    std::string Terminated;
+    if (IsStringType(Type)) {
+      Terminated.assign(Data);
+      Terminated += '\0';
+      Data = Terminated;
+    }
+    if (Data.size() > MAXDWORD) return false;
+    return RegSetValueExA(Key, Name.c_str(), 0, Type, reinterpret_cast<const BYTE*>(Data.data()),
+                          static_cast<DWORD>(Data.size())) == ERROR_SUCCESS;
   }
 
   bool DeleteValue(HKEY Key, const std::string& Name) override {
+    CheckWrite();
     return RegDeleteValueA(Key, Name.c_str()) == ERROR_SUCCESS;
   }
 
-  // NOTE: the plain registry API has no transactions; each write is atomic on its own.
-  void BeginUpdate() override {}
-  void EndUpdate() override {}
+  // NOTE: the plain registry API has no transactions and no snapshots; each write is atomic on
+  // its own, and a cancelled block only ends.
+  // The blocks are only counted, so that writes inside a read block are refused as elsewhere.
+  void BeginUpdate() override {
+    if (InReadBlock()) throw ERegistryException("Registry: an update block cannot begin inside a read block");
+    ++FDepth;
+  }
+  void EndUpdate() override { EndBlock(FDepth); }
+  void CancelUpdate() noexcept override { EndBlock(FDepth); }
+  void BeginRead() override { ++FReadDepth; }
+  void EndRead() noexcept override { EndBlock(FReadDepth); }
 
 private:
+  static void EndBlock(std::atomic<int>& Depth) noexcept {
+    if (Depth > 0) --Depth;
+  }
+  bool InReadBlock() const { return FReadDepth > 0 && FDepth == 0; }
+  void CheckWrite() const {
+    if (InReadBlock()) throw ERegistryException("Registry: nothing may be written inside a read block");
+  }
+  std::atomic<int> FDepth{0}, FReadDepth{0};
+
   bool IsReadOnly(HKEY Key) {
     const std::lock_guard<std::mutex> Guard(FLock);
     return FReadOnly.count(Key) > 0;
