@@ -1,6 +1,10 @@
 // ZorRegCo: TZorRegComp's life cycle, its component list and the Load and Save drivers.
 #include "runtime/ZorRegCo.h"
 
+#include <algorithm>
+#include <exception>
+#include <utility>
+
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/IniFiles.h"
 #include "platform/vcl/Registry.h"
@@ -36,13 +40,13 @@ TZorRegComp::TZorRegComp(TComponent* AOwner) : TComponent(AOwner) {
   FEnabled = true;
   // NOTE: raised after joining the owner; the base destructor then takes the half-made
   // component out of it again.
-  FOwnerForm = dynamic_cast<TCustomForm*>(AOwner);
-  if (!FOwnerForm) throw Exception("Owner must be a form");
+  auto* OwnerForm = dynamic_cast<TCustomForm*>(AOwner);
+  if (!OwnerForm) throw Exception("Owner must be a form");
   FComponents = std::make_unique<TZorCompList>();
   FComponents->OnChange = TNotifyEvent(this, &TZorRegComp::ListChanged);
-  FComponents->Add(FOwnerForm->Name());
+  FComponents->Add(OwnerForm->Name());
   FRegName = "Software\\ZOR";
-  FSection = "Test";
+  SetSection("Test");
 }
 
 TZorRegComp::~TZorRegComp() {
@@ -60,7 +64,7 @@ void TZorRegComp::Loaded() {
   if (HasState(csDesigning)) return;
   if (!FEnabled) return;
   OpenIni();
-  if (FAutoload) Load();
+  if (FAutoload) LoadList(true);
 }
 
 // ------------------------------------------------------------------ the component list
@@ -90,11 +94,22 @@ void GuardedUpdate(TZorCompList& AList, bool& AGuard, F AChange) {
 }
 }  // namespace
 
+// NOTE: names are bound in the present owner, which need not be the form the component was
+// made on: that one may be gone.
 void TZorRegComp::SetObjects() {
   TZorCompList& List = *FComponents;
   GuardedUpdate(List, FUpdatingList, [&] {
+    TComponent* Root = Owner();
     const int Count = List.Count();
-    for (int I = 0; I < Count; ++I) List.SetObjects(I, FOwnerForm->FindComponent(List.Strings(I)));
+    for (int I = 0; I < Count; ++I) List.SetObjects(I, Root ? Root->FindComponent(List.Strings(I)) : nullptr);
+  });
+  NeedOwner();
+}
+
+void TZorRegComp::ClearObjects() {
+  TZorCompList& List = *FComponents;
+  GuardedUpdate(List, FUpdatingList, [&] {
+    for (int I = 0; I < List.Count(); ++I) List.SetObjects(I, nullptr);
   });
 }
 
@@ -109,7 +124,10 @@ void TZorRegComp::UpdateList() {
 void TZorRegComp::SetList(TStrings* AValue) { FComponents->Assign(AValue); }
 
 void TZorRegComp::Notification(TComponent* AComponent, TOperation Operation) {
-  if (FComponents && Operation == opRemove && AComponent) {
+  if (FComponents && Operation == opRemove && AComponent == this) {
+    // Leaving the owner: its components no longer tell this one when they go.
+    ClearObjects();
+  } else if (FComponents && Operation == opRemove && AComponent) {
     // NOTE: every entry bound to the component or bearing its name goes, however often it is
     // listed: each deletion's binding pass binds the remaining copies to it again.
     TZorCompList& List = *FComponents;
@@ -146,73 +164,160 @@ TComponent* TZorRegComp::NeedOwner() const {
 // ------------------------------------------------------------------ Load and Save
 
 namespace {
-// Calls AVisit for the target of each entry, in list order: the owner itself for its own
-// name, else its component of that name; entries that name nothing are passed over.
+// The component an entry names: the owner itself for its own name, else the component the
+// binding pass found (while it still bears that name), else the owner's component of that name.
+TComponent* Target(TComponent* ARoot, const std::string& AName, TObject* ABound) {
+  if (SameText(ARoot->Name(), AName)) return ARoot;
+  // NOTE: a bound component is owned by ARoot: the removal notices take entries out before
+  // one goes, and leaving the owner clears every binding.
+  auto* Bound = static_cast<TComponent*>(ABound);
+  if (Bound && SameText(Bound->Name(), AName)) return Bound;
+  return ARoot->FindComponent(AName);
+}
+
+// Calls AVisit for the target of each entry, in list order; entries that name nothing are
+// passed over. A visit may change the list (a component destroyed, renamed or made).
 template <class F>
 void WalkList(TZorCompList& AList, TComponent* ARoot, F AVisit) {
   const int Count = AList.Count();
-  for (int I = 0; I < Count && I < AList.Count(); ++I) {
-    const std::string Name = AList.Strings(I);
-    TComponent* Target = CompareText(ARoot->Name(), Name) == 0 ? ARoot : ARoot->FindComponent(Name);
-    if (Target) AVisit(Target);
-  }
+  for (int I = 0; I < Count && I < AList.Count(); ++I)
+    if (TComponent* C = Target(ARoot, AList.Strings(I), AList.Objects(I))) AVisit(C);
 }
 }  // namespace
 
-void TZorRegComp::Load() {
+void TZorRegComp::Load() { LoadList(false); }
+
+void TZorRegComp::LoadList(bool AReport) {
   CheckEnabled();
   TComponent* Root = NeedOwner();
   NeedStore();
-  TZorStoreBlock Block(*this);
-  WalkList(*FComponents, Root, [this](TComponent* C) { LoadComponent(C); });
+  TZorStoreBlock Block(*this, TZorStoreBlock::bkRead);
+  if (!AReport) {
+    WalkList(*FComponents, Root, [this](TComponent* C) { LoadComponent(C); });
+  } else {
+    TLoadTrace Trace;
+    FTrace = &Trace;
+    try {
+      WalkList(*FComponents, Root, [&](TComponent* C) {
+        Trace = TLoadTrace();
+        try {
+          LoadComponent(C);
+        } catch (const Exception& E) {
+          ReportLoadFailure(C, E);
+        }
+      });
+    } catch (...) {
+      FTrace = nullptr;
+      throw;
+    }
+    FTrace = nullptr;
+  }
   Block.Close();
   if (OnLoad) OnLoad(this);
+}
+
+void TZorRegComp::ReportLoadFailure(TComponent* AComponent, const Exception& E) {
+  std::string Message = "TZorRegComp: " + AComponent->Name() + " not restored: ";
+  if (FTrace->Name.empty()) Message += StoreName();
+  else Message += "value '" + FTrace->Name + "' in " + StoreName();
+  if (!FTrace->Found.empty()) Message += " holds " + FTrace->Found;
+  Message += ": " + E.Message();
+  try {
+    throw Exception(Message);
+  } catch (const Exception&) {
+    if (!Application) throw;
+    Application->HandleException(this);
+  }
+}
+
+void TZorRegComp::TraceRead(const std::string& AName, const std::string* AText) {
+  if (!FTrace) return;
+  FTrace->Name = AName;
+  FTrace->Found = AText ? "'" + *AText + "'" : std::string();
 }
 
 void TZorRegComp::Save() {
   CheckEnabled();
   TComponent* Root = NeedOwner();
   NeedStore();
-  TZorStoreBlock Block(*this);
+  TZorStoreBlock Block(*this, TZorStoreBlock::bkUpdate);
   WalkList(*FComponents, Root, [this](TComponent* C) { SaveComponent(C); });
   // NOTE: committed before OnSave fires, so a handler sees (and may copy) the saved state.
   Block.Close();
   if (OnSave) OnSave(this);
 }
 
-// ------------------------------------------------------------------ the store block
-
-TZorStoreBlock::TZorStoreBlock(TZorRegComp& AComp) : FComp(AComp) {
-  Begin(FComp);
-  FOpen = true;
+void TZorRegComp::BeginUpdate() {
+  NeedStore();
+  if (FUpdateDepth == 0) TZorStoreBlock::Begin(*this, TZorStoreBlock::bkBatch);
+  ++FUpdateDepth;
 }
 
+void TZorRegComp::EndUpdate() {
+  if (FUpdateDepth <= 0 || --FUpdateDepth > 0) return;
+  for (auto It = FBlocks.rbegin(); It != FBlocks.rend(); ++It)
+    if (It->first == TZorStoreBlock::bkBatch) return TZorStoreBlock::End(*this, It->second, true);
+}
+
+// ------------------------------------------------------------------ store blocks
+
+TZorStoreBlock::TZorStoreBlock(TZorRegComp& AComp, TKind AKind) : FComp(AComp) { FId = Begin(FComp, AKind); }
+
 TZorStoreBlock::~TZorStoreBlock() {
-  if (!FOpen) return;
   try {
-    End(FComp);
+    End(FComp, FId, false);
   } catch (...) {
     // The exception that ends the Save or Load is the one to report.
   }
 }
 
-void TZorStoreBlock::Close() {
-  FOpen = false;
-  End(FComp);
+void TZorStoreBlock::Close() { End(FComp, std::exchange(FId, 0u), true); }
+
+unsigned TZorStoreBlock::Begin(TZorRegComp& AComp, TKind AKind) {
+  auto Open = [AKind](auto& S) {
+    if constexpr (requires { S.BeginRead(); }) {  // TEMP until the stores land read blocks
+      AKind == bkRead ? S.BeginRead() : S.BeginUpdate();
+    } else {
+      S.BeginUpdate();
+    }
+  };
+  if (AComp.FRegIniFile) Open(*AComp.FRegIniFile);
+  else if (AComp.FIniFile) Open(*AComp.FIniFile);
+  else return 0;
+  AComp.FBlocks.emplace_back(AKind, ++AComp.FBlockSerial);
+  return AComp.FBlockSerial;
 }
 
-void TZorStoreBlock::Begin(TZorRegComp& AComp) {
-  if (AComp.FRegIniFile) AComp.FRegIniFile->BeginUpdate();
-  else if (AComp.FIniFile) AComp.FIniFile->BeginUpdate();
-  else return;
-  ++AComp.FBlockDepth;
+void TZorStoreBlock::End(TZorRegComp& AComp, unsigned AId, bool ACommit) {
+  auto& Blocks = AComp.FBlocks;
+  const auto It = std::find_if(Blocks.begin(), Blocks.end(), [AId](const auto& B) { return B.second == AId; });
+  if (AId == 0 || It == Blocks.end()) return;
+  const auto Kind = static_cast<TKind>(It->first);
+  // NOTE: off the stack first, so that a failing commit leaves the block closed. A block that
+  // is not the innermost (a batch ended inside a Save) ends one level of the store's nesting,
+  // which commits only at the end of the outermost.
+  Blocks.erase(It);
+  auto Close = [&](auto& S) {
+    if constexpr (requires { S.CancelUpdate(); }) {  // TEMP
+      if (Kind == bkRead) S.EndRead();
+      else if (ACommit) S.EndUpdate();
+      else S.CancelUpdate();
+    } else {
+      S.EndUpdate();
+    }
+  };
+  if (AComp.FRegIniFile) Close(*AComp.FRegIniFile);
+  else if (AComp.FIniFile) Close(*AComp.FIniFile);
 }
 
-void TZorStoreBlock::End(TZorRegComp& AComp) {
-  // NOTE: a store closed inside the block (a setting changed by a handler) committed its
-  // blocks when it closed; nothing is left to end then.
-  if (AComp.FBlockDepth <= 0) return;
-  --AComp.FBlockDepth;
-  if (AComp.FRegIniFile) AComp.FRegIniFile->EndUpdate();
-  else if (AComp.FIniFile) AComp.FIniFile->EndUpdate();
+void TZorStoreBlock::EndAll(TZorRegComp& AComp) {
+  std::exception_ptr First;
+  while (!AComp.FBlocks.empty()) {
+    try {
+      End(AComp, AComp.FBlocks.back().second, true);
+    } catch (...) {
+      if (!First) First = std::current_exception();
+    }
+  }
+  if (First) std::rethrow_exception(First);
 }

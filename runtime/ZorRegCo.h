@@ -5,11 +5,14 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/vcl/Classes.h"
 
 class TCustomForm;
 class TRegIniFile;
+struct TZorClassEntry;
 #ifdef ZOR_GEN4
 class TCustomIniFile;
 // The INI store as the component holds it: the class whose virtual calls it makes.
@@ -78,14 +81,20 @@ class TZorRegComp : public TComponent {
   explicit TZorRegComp(TComponent* AOwner);
   ~TZorRegComp() override;
 
-  // Restores every listed component from the store, then fires OnLoad.
+  // Restores every listed component from the store, then fires OnLoad. A stored value that
+  // cannot be read raises (the component keeps the state it had).
   void Load();
-  // Writes every listed component to the store as one commit, then fires OnSave.
+  // Writes every listed component to the store as one commit, then fires OnSave. When Save
+  // raises, nothing of it reaches a store that has transactions.
   void Save();
   // Replaces the text of each bound entry by its component's present name (follows renames).
   void UpdateList();
 
   // After the form has been read: binds the list and, at run time, opens the store and loads.
+  // NOTE: this Load does not raise for a component whose values cannot be read: that one keeps
+  // its state, the rest are restored, OnLoad fires, and each failure goes to
+  // Application->HandleException with a message naming the component, the value, the store
+  // and the text found.
   void Loaded() override;
   // Drops the list's entries of a component that is going away.
   void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -118,6 +127,12 @@ class TZorRegComp : public TComponent {
   int32_t ReadBinaryData(const std::string& AName, void* ABuffer, int32_t ABufSize);
   // Stores ABufSize bytes as the value AName (registry only).
   void WriteBinaryData(const std::string& AName, const void* ABuffer, int32_t ABufSize);
+  // Batches of typed writes on either store (they nest): the writes are held and reach the
+  // store in one commit when the outermost EndUpdate runs. EndUpdate closes the block also
+  // when that commit fails (and raises); a store closed meanwhile (a setting changed) commits
+  // what it held, and the batch goes on in the new store.
+  void BeginUpdate();
+  void EndUpdate();
 
   // ---- published properties
   // Whether Loaded restores the listed components.
@@ -145,8 +160,10 @@ class TZorRegComp : public TComponent {
   TZorRegType RegType() const { return FRegType; }
   void SetRegType(TZorRegType AValue);
   // The section every value goes to; a new one counts from the next access and reopens nothing.
+  // In the registry it is always a key below RegName: backslashes at its ends (or doubled)
+  // lead nowhere else.
   const std::string& Section() const { return FSection; }
-  void SetSection(const std::string& AValue) { FSection = AValue; }
+  void SetSection(const std::string& AValue);
   // Fired at the end of Load and of Save (after the commit), with this component as Sender.
   TNotifyEvent OnLoad;
   TNotifyEvent OnSave;
@@ -158,6 +175,9 @@ class TZorRegComp : public TComponent {
   TZorIniStore* IniFile() const { return FIniFile.get(); }
   // The INI file the present settings name: the FilePath folder, then Filename.
   std::string IniFileName() const;
+  // Where the values of the present settings live, as a message names it: the registry key
+  // (HKEY_CURRENT_USER\RegName\Section) or the INI section and file.
+  std::string StoreName() const;
   // The size of the transfer buffer through which a database grid's columns pass.
   static constexpr int32_t MaxColumnData = 10240;
 
@@ -177,15 +197,26 @@ protected:
 
 private:
   friend class TZorStoreBlock;
+  friend struct TZorValues;
+  struct TLoadTrace;
   void ListChanged(TObject* Sender);
   void SetObjects();
+  void ClearObjects();
   [[noreturn]] void NotEnabled() const;
   // Before a store access: CheckEnabled, then open the store if none of the present kind is.
   void NeedStore();
   // The owner that Load and Save look names up in; raises when the component has none.
   TComponent* NeedOwner() const;
+  // Load; with AReport a component that fails is reported and passed over.
+  void LoadList(bool AReport);
+  void ReportLoadFailure(TComponent* AComponent, const Exception& E);
+  // The setter's part: reopen now, or (while the form is read) leave it to Loaded.
+  void SettingChanged();
+  // The class table's entry for AComponent's class, looked up once per class.
+  const TZorClassEntry* ClassEntry(const TComponent* AComponent);
+  // Notes the value a read is about, for the report of a failing automatic Load.
+  void TraceRead(const std::string& AName, const std::string* AText = nullptr);
 
-  TCustomForm* FOwnerForm = nullptr;
   bool FAutoload = true;
   bool FEnabled = true;
   TZorRegType FRegType = rtRegistry;
@@ -197,5 +228,11 @@ private:
   bool FUpdatingList = false;
   std::unique_ptr<TRegIniFile> FRegIniFile;
   std::unique_ptr<TZorIniStore> FIniFile;
-  int FBlockDepth = 0;  // open update blocks on the present store (Save, Load)
+  std::string FSectionKey;      // Section as a key path below RegName
+  // The blocks open on the present store, innermost last: their kind and their number.
+  std::vector<std::pair<uint8_t, unsigned>> FBlocks;
+  unsigned FBlockSerial = 0;  // the number of the last block opened
+  int FUpdateDepth = 0;          // BeginUpdate calls not yet ended
+  TLoadTrace* FTrace = nullptr;  // set while the automatic Load walks the list
+  std::unordered_map<const TMetaClass*, const TZorClassEntry*> FClassEntries;
 };

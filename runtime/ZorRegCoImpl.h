@@ -1,30 +1,60 @@
-// ZorRegCo, private: what the unit's sources share — the store block and the class table.
+// ZorRegCo, private: what the unit's sources share — store blocks, strict reads, the class table.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "runtime/ZorRegCo.h"
 
-// An update block on the component's open store for the length of one Load or Save: the
-// writes inside it are committed as one step by Close, reads see one snapshot.
+// One block on the component's open store: a read block (Load: one snapshot, no write lock),
+// an update block (Save: the writes commit as one step) or a batch (BeginUpdate/EndUpdate).
+// A block whose store was closed meanwhile ends with it and is not ended again.
 class TZorStoreBlock {
 public:
-  explicit TZorStoreBlock(TZorRegComp& AComp);
-  // Closes the block if Close did not run (an exception is passing): commits what was
-  // written, and lets the passing exception win over a failing commit.
+  enum TKind : uint8_t { bkRead, bkUpdate, bkBatch };
+
+  TZorStoreBlock(TZorRegComp& AComp, TKind AKind);
+  // Ends the block if Close did not run (an exception is passing): an update block then
+  // discards what it held, so that a Save that raises leaves the store as it was.
   ~TZorStoreBlock();
   TZorStoreBlock(const TZorStoreBlock&) = delete;
   TZorStoreBlock& operator=(const TZorStoreBlock&) = delete;
-  // Commits; a failing commit raises.
+  // Ends the block; an update block commits, and a failing commit raises.
   void Close();
 
-  // Opens and closes one block on whatever store AComp has open.
-  static void Begin(TZorRegComp& AComp);
-  static void End(TZorRegComp& AComp);
+  // Opens a block of AKind on whatever store AComp has open; gives its number, 0 when there
+  // is no store.
+  static unsigned Begin(TZorRegComp& AComp, TKind AKind);
+  // Ends block AId if it is still open on AComp's store: an update block commits (ACommit) or
+  // discards what it held. Nothing happens for a block whose store was closed meanwhile.
+  static void End(TZorRegComp& AComp, unsigned AId, bool ACommit);
+  // Ends every block of AComp's store, innermost first, committing; the first failure raises
+  // after all are ended.
+  static void EndAll(TZorRegComp& AComp);
 
 private:
   TZorRegComp& FComp;
-  bool FOpen = false;
+  unsigned FId = 0;
+};
+
+// The strict reads of stored state: what a control is restored from must be what was saved,
+// so a value that does not convert raises instead of giving the default.
+struct TZorValues {
+  // The text stored under AName in the component's section; nothing when no value is stored.
+  static std::optional<std::string> Text(TZorRegComp& R, const std::string& AName);
+  // The integer stored under AName (decimal or hex text; in the registry also a 32-bit
+  // value); nothing when none is stored. EConvertError for any other text, "" included.
+  static std::optional<int32_t> StoredInteger(TZorRegComp& R, const std::string& AName);
+  // The stored integer, or ADefault when none is stored.
+  static int32_t Integer(TZorRegComp& R, const std::string& AName, int32_t ADefault);
+  // An integer, true when not 0.
+  static bool Bool(TZorRegComp& R, const std::string& AName, bool ADefault);
+};
+
+// The value the automatic Load read last for the component it is restoring.
+struct TZorRegComp::TLoadTrace {
+  std::string Name;   // the value name; "" before the first read
+  std::string Found;  // what the store held, as the report quotes it; "" when unknown
 };
 
 // One class whose state the component keeps: how its values are written and read back.
@@ -34,6 +64,6 @@ struct TZorClassEntry {
   void (*Load)(TZorRegComp& AComp, TComponent* AComponent);
 };
 
-// The first entry of the class table that AComponent belongs to, in the table's order;
-// nullptr for a class outside it (and for nullptr).
-const TZorClassEntry* FindClassEntry(const TComponent* AComponent);
+// The first entry of the class table that AClass belongs to, in the table's order; nullptr
+// for a class outside it.
+const TZorClassEntry* FindClassEntry(const TMetaClass& AClass);

@@ -1,5 +1,6 @@
 // ZorRegCo: which classes TZorRegComp keeps, and the values that hold each one's state.
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "platform/vcl/CheckLst.h"
@@ -74,18 +75,30 @@ void SaveIntegers(TZorRegComp& R, const std::string& AName, int ACount, F AItem)
   R.WriteString(AName, std::string(List.Text()));
 }
 
-// Reads one list under AName and hands each of the first ACount fields to ASet, with the
-// item's present value as the default for fields the stored list lacks.
-template <class G, class S>
-void LoadTexts(TZorRegComp& R, const std::string& AName, int ACount, G AGet, S ASet) {
-  TZorListText List(R.ReadString(AName, ""));
-  for (int I = 0; I < ACount; ++I) ASet(I, List.NextListField(AGet(I)));
+// Takes the fields of one stored list apart before any item changes, so that a malformed
+// value leaves the component as it was: at most ACount fields (those beyond are never read),
+// fewer when the stored list is shorter.
+template <class T, class F>
+std::vector<T> ReadFields(TZorRegComp& R, const std::string& AName, int ACount, F ANext) {
+  TZorListText List(TZorValues::Text(R, AName).value_or(""));
+  std::vector<T> Fields;
+  while (static_cast<int>(Fields.size()) < ACount && !List.Empty()) Fields.push_back(ANext(List));
+  return Fields;
 }
 
-template <class G, class S>
-void LoadIntegers(TZorRegComp& R, const std::string& AName, int ACount, G AGet, S ASet) {
-  TZorListText List(R.ReadString(AName, ""));
-  for (int I = 0; I < ACount; ++I) ASet(I, List.NextListInteger(AGet(I)));
+std::vector<std::string> ReadTexts(TZorRegComp& R, const std::string& AName, int ACount) {
+  return ReadFields<std::string>(R, AName, ACount, [](TZorListText& L) { return L.NextListField(""); });
+}
+
+std::vector<int32_t> ReadIntegers(TZorRegComp& R, const std::string& AName, int ACount) {
+  return ReadFields<int32_t>(R, AName, ACount, [](TZorListText& L) { return L.NextListInteger(0); });
+}
+
+// Hands each item its stored field, and the items the stored list lacks their present value
+// (their setters are still called).
+template <class T, class G, class S>
+void ApplyFields(const std::vector<T>& AFields, int ACount, G AGet, S ASet) {
+  for (int I = 0; I < ACount; ++I) ASet(I, I < static_cast<int>(AFields.size()) ? AFields[static_cast<size_t>(I)] : AGet(I));
 }
 
 // ------------------------------------------------------------------ scroll positions
@@ -95,12 +108,24 @@ void SaveScrollPositions(TZorRegComp& R, TScrollingWinControl* C) {
   R.WriteInteger(ValueName(C, ".HorzPosition"), C->HorzScrollBar()->Position());
 }
 
-void LoadScrollPositions(TZorRegComp& R, TScrollingWinControl* C) {
-  TControlScrollBar* V = C->VertScrollBar();
-  V->SetPosition(R.ReadInteger(ValueName(C, ".VertPosition"), V->Position()));
-  TControlScrollBar* H = C->HorzScrollBar();
-  H->SetPosition(R.ReadInteger(ValueName(C, ".HorzPosition"), H->Position()));
+// The two stored scroll positions, read before anything is set; nothing for a missing one.
+struct TScrollPositions {
+  std::optional<int32_t> Vert, Horz;
+};
+
+TScrollPositions ReadScrollPositions(TZorRegComp& R, TScrollingWinControl* C) {
+  return {TZorValues::StoredInteger(R, ValueName(C, ".VertPosition")), TZorValues::StoredInteger(R, ValueName(C, ".HorzPosition"))};
 }
+
+// NOTE: a missing position is the bar's position at this moment, after the bounds were set.
+void ApplyScrollPositions(TScrollingWinControl* C, const TScrollPositions& P) {
+  TControlScrollBar* V = C->VertScrollBar();
+  V->SetPosition(P.Vert.value_or(V->Position()));
+  TControlScrollBar* H = C->HorzScrollBar();
+  H->SetPosition(P.Horz.value_or(H->Position()));
+}
+
+void LoadScrollPositions(TZorRegComp& R, TScrollingWinControl* C) { ApplyScrollPositions(C, ReadScrollPositions(R, C)); }
 
 // ------------------------------------------------------------------ the classes
 
@@ -115,13 +140,14 @@ void SaveForm(TZorRegComp& R, TComponent* A) {
 
 void LoadForm(TZorRegComp& R, TComponent* A) {
   auto* F = Access<TCustomForm>(A);
-  const int W = R.ReadInteger(ValueName(F, ".Width"), F->Width());
-  const int H = R.ReadInteger(ValueName(F, ".Height"), F->Height());
-  const int T = R.ReadInteger(ValueName(F, ".Top"), F->Top());
-  const int L = R.ReadInteger(ValueName(F, ".Left"), F->Left());
+  const int W = TZorValues::Integer(R, ValueName(F, ".Width"), F->Width());
+  const int H = TZorValues::Integer(R, ValueName(F, ".Height"), F->Height());
+  const int T = TZorValues::Integer(R, ValueName(F, ".Top"), F->Top());
+  const int L = TZorValues::Integer(R, ValueName(F, ".Left"), F->Left());
+  const TScrollPositions P = ReadScrollPositions(R, F);
   // NOTE: one SetBounds, so the form moves and resizes once.
   F->SetBounds(L, T, W, H);
-  LoadScrollPositions(R, F);
+  ApplyScrollPositions(F, P);
 }
 
 void SaveChecked(TZorRegComp& R, TComponent* A) {
@@ -131,7 +157,7 @@ void SaveChecked(TZorRegComp& R, TComponent* A) {
 
 void LoadChecked(TZorRegComp& R, TComponent* A) {
   auto* B = Access<TButtonControl>(A);
-  B->SetChecked(R.ReadBool(B->Name(), B->GetChecked()));
+  B->SetChecked(TZorValues::Bool(R, B->Name(), B->GetChecked()));
 }
 
 void SaveRadioGroup(TZorRegComp& R, TComponent* A) {
@@ -141,7 +167,7 @@ void SaveRadioGroup(TZorRegComp& R, TComponent* A) {
 
 void LoadRadioGroup(TZorRegComp& R, TComponent* A) {
   auto* G = Access<TRadioGroup>(A);
-  G->SetItemIndex(R.ReadInteger(G->Name(), G->ItemIndex()));
+  G->SetItemIndex(TZorValues::Integer(R, G->Name(), G->ItemIndex()));
 }
 
 // A panel keeps the one size its alignment leaves to the user, or none.
@@ -169,8 +195,8 @@ void LoadPanel(TZorRegComp& R, TComponent* A) {
   auto* P = Access<TCustomPanel>(A);
   const char* Suffix = PanelSuffix(P);
   if (!Suffix) return;
-  if (std::strcmp(Suffix, ".Width") == 0) P->SetWidth(R.ReadInteger(ValueName(P, Suffix), P->Width()));
-  else P->SetHeight(R.ReadInteger(ValueName(P, Suffix), P->Height()));
+  if (std::strcmp(Suffix, ".Width") == 0) P->SetWidth(TZorValues::Integer(R, ValueName(P, Suffix), P->Width()));
+  else P->SetHeight(TZorValues::Integer(R, ValueName(P, Suffix), P->Height()));
 }
 
 void SaveText(TZorRegComp& R, TComponent* A) {
@@ -190,7 +216,7 @@ void SaveScrollBar(TZorRegComp& R, TComponent* A) {
 
 void LoadScrollBar(TZorRegComp& R, TComponent* A) {
   auto* S = Access<TScrollBar>(A);
-  S->SetPosition(R.ReadInteger(ValueName(S, ".Position"), S->Position()));
+  S->SetPosition(TZorValues::Integer(R, ValueName(S, ".Position"), S->Position()));
 }
 
 void SaveDBGrid(TZorRegComp& R, TComponent* A) {
@@ -225,12 +251,14 @@ void SaveMemo(TZorRegComp& R, TComponent* A) {
 }
 
 // NOTE: a stored list replaces the memo's lines rather than adding to them, so that loading
-// twice, or loading a memo that starts with lines of its own, gives back what was saved.
-// The whole value is read before the memo changes: a malformed one leaves it as it was.
+// twice, or loading a memo that starts with lines of its own, gives back what was saved; a
+// stored empty list is a memo the user emptied. The whole value is read before the memo
+// changes: a malformed one leaves it as it was, and so does a missing one.
 void LoadMemo(TZorRegComp& R, TComponent* A) {
   TStrings* Lines = Access<TCustomMemo>(A)->Lines();
-  TZorListText List(R.ReadString(A->Name(), ""));
-  if (List.Empty()) return;
+  const std::optional<std::string> Stored = TZorValues::Text(R, A->Name());
+  if (!Stored) return;
+  TZorListText List(*Stored);
   std::vector<std::string> Read;
   while (!List.Empty()) Read.push_back(List.NextListField(""));
   Lines->BeginUpdate();
@@ -251,8 +279,9 @@ void SaveCheckListBox(TZorRegComp& R, TComponent* A) {
 
 void LoadCheckListBox(TZorRegComp& R, TComponent* A) {
   auto* B = Access<TCheckListBox>(A);
-  LoadIntegers(
-      R, B->Name(), B->Items()->Count(), [B](int I) { return B->Checked(I) ? 1 : 0; },
+  const int N = B->Items()->Count();
+  ApplyFields(
+      ReadIntegers(R, B->Name(), N), N, [B](int I) { return B->Checked(I) ? 1 : 0; },
       [B](int I, int V) { B->SetChecked(I, V != 0); });
 }
 
@@ -264,11 +293,14 @@ void SaveGrid(TZorRegComp& R, TComponent* A) {
 
 void LoadGrid(TZorRegComp& R, TComponent* A) {
   auto* G = Access<TCustomGrid>(A);
-  LoadIntegers(
-      R, ValueName(G, ".Widths"), G->ColCount(), [G](int I) { return (G->*&TMyCustomGrid::ColWidths)(I); },
+  const int Cols = G->ColCount(), Rows = G->RowCount();
+  const std::vector<int32_t> Widths = ReadIntegers(R, ValueName(G, ".Widths"), Cols);
+  const std::vector<int32_t> Heights = ReadIntegers(R, ValueName(G, ".Heights"), Rows);
+  ApplyFields(
+      Widths, Cols, [G](int I) { return (G->*&TMyCustomGrid::ColWidths)(I); },
       [G](int I, int V) { (G->*&TMyCustomGrid::SetColWidths)(I, V); });
-  LoadIntegers(
-      R, ValueName(G, ".Heights"), G->RowCount(), [G](int I) { return (G->*&TMyCustomGrid::RowHeights)(I); },
+  ApplyFields(
+      Heights, Rows, [G](int I) { return (G->*&TMyCustomGrid::RowHeights)(I); },
       [G](int I, int V) { (G->*&TMyCustomGrid::SetRowHeights)(I, V); });
 }
 
@@ -279,7 +311,7 @@ void SaveUpDown(TZorRegComp& R, TComponent* A) {
 
 void LoadUpDown(TZorRegComp& R, TComponent* A) {
   auto* U = Access<TCustomUpDown>(A);
-  const int32_t V = R.ReadInteger(U->Name(), U->GetPosition());
+  const int32_t V = TZorValues::Integer(R, U->Name(), U->GetPosition());
   // NOTE: the position is 16 bits wide: a larger stored value keeps its low 16 bits.
   U->SetPosition(static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(V) & 0xFFFFu)));
 }
@@ -290,10 +322,15 @@ void SaveDateTimePicker(TZorRegComp& R, TComponent* A) {
   R.WriteString(ValueName(P, ".Time"), TimeToStr(P->Time()));
 }
 
+// NOTE: both texts are converted before the picker changes; a missing time is the picker's
+// time once the date is set.
 void LoadDateTimePicker(TZorRegComp& R, TComponent* A) {
   auto* P = Access<TDateTimePicker>(A);
-  P->SetDate(StrToDate(R.ReadString(ValueName(P, ".Date"), DateToStr(P->Date()))));
-  P->SetTime(StrToTime(R.ReadString(ValueName(P, ".Time"), TimeToStr(P->Time()))));
+  const TDateTime Date = StrToDate(R.ReadString(ValueName(P, ".Date"), DateToStr(P->Date())));
+  const std::optional<std::string> TimeText = TZorValues::Text(R, ValueName(P, ".Time"));
+  const std::optional<TDateTime> Time = TimeText ? std::optional<TDateTime>(StrToTime(*TimeText)) : std::nullopt;
+  P->SetDate(Date);
+  P->SetTime(Time ? *Time : StrToTime(TimeToStr(P->Time())));
 }
 
 #ifdef ZOR_GEN4
@@ -339,13 +376,14 @@ void SaveView(TZorRegComp& R, TComponent* A, V Items, bool AReadOnly) {
 
 template <class V>
 void LoadView(TZorRegComp& R, TComponent* A, V Items, bool AReadOnly) {
-  LoadIntegers(
-      R, ValueName(A, ".Selected"), Items.Count(), [&](int I) { return Items.Selected(I); },
-      [&](int I, int S) { Items.SetSelected(I, S); });
+  const int N = Items.Count();
+  const std::vector<int32_t> Selected = ReadIntegers(R, ValueName(A, ".Selected"), N);
+  const std::vector<std::string> Texts = AReadOnly ? std::vector<std::string>() : ReadTexts(R, ValueName(A, ".Text"), N);
+  ApplyFields(
+      Selected, N, [&](int I) { return Items.Selected(I); }, [&](int I, int S) { Items.SetSelected(I, S); });
   if (AReadOnly) return;
-  LoadTexts(
-      R, ValueName(A, ".Text"), Items.Count(), [&](int I) { return Items.Text(I); },
-      [&](int I, const std::string& S) { Items.SetText(I, S); });
+  ApplyFields(
+      Texts, N, [&](int I) { return Items.Text(I); }, [&](int I, const std::string& S) { Items.SetText(I, S); });
 }
 
 void SaveListView(TZorRegComp& R, TComponent* A) {
@@ -397,22 +435,32 @@ const TZorClassEntry ClassTable[] = {
 
 }  // namespace
 
-const TZorClassEntry* FindClassEntry(const TComponent* AComponent) {
+const TZorClassEntry* FindClassEntry(const TMetaClass& AClass) {
+  for (const TZorClassEntry& E : ClassTable)
+    if (AClass.InheritsFrom(E.ClassOf())) return &E;
+  return nullptr;
+}
+
+const TZorClassEntry* TZorRegComp::ClassEntry(const TComponent* AComponent) {
   if (!AComponent) return nullptr;
   const TMetaClass& Class = AComponent->ClassType();
-  for (const TZorClassEntry& E : ClassTable)
-    if (Class.InheritsFrom(E.ClassOf())) return &E;
-  return nullptr;
+  const auto It = FClassEntries.find(&Class);
+  // NOTE: the entry found is checked against the class, in case a class of a package that
+  // was unloaded left its place to another one.
+  if (It != FClassEntries.end() && (!It->second || Class.InheritsFrom(It->second->ClassOf()))) return It->second;
+  const TZorClassEntry* E = FindClassEntry(Class);
+  FClassEntries[&Class] = E;
+  return E;
 }
 
 // NOTE: the set of classes answered here is exactly the dispatch table's, so whatever the
 // editor offers has values.
-bool TZorRegComp::AllowComponent(TComponent* AComponent) { return FindClassEntry(AComponent) != nullptr; }
+bool TZorRegComp::AllowComponent(TComponent* AComponent) { return ClassEntry(AComponent) != nullptr; }
 
 void TZorRegComp::LoadComponent(TComponent* AComponent) {
-  if (const TZorClassEntry* E = FindClassEntry(AComponent)) E->Load(*this, AComponent);
+  if (const TZorClassEntry* E = ClassEntry(AComponent)) E->Load(*this, AComponent);
 }
 
 void TZorRegComp::SaveComponent(TComponent* AComponent) {
-  if (const TZorClassEntry* E = FindClassEntry(AComponent)) E->Save(*this, AComponent);
+  if (const TZorClassEntry* E = ClassEntry(AComponent)) E->Save(*this, AComponent);
 }

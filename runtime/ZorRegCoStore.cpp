@@ -1,5 +1,7 @@
 // ZorRegCo: the store behind TZorRegComp — opening and closing it, the storage settings, the
 // INI file's path and the typed value operations.
+#include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "platform/os/ZorOS.h"
@@ -36,13 +38,21 @@ void TZorRegComp::OpenIni() {
       FIniFile = NewIniFile(IniFileName());
       break;
   }
+  // A batch goes on in the new store.
+  if (FUpdateDepth > 0) TZorStoreBlock::Begin(*this, TZorStoreBlock::bkBatch);
 }
 
 void TZorRegComp::CloseIni() {
-  // NOTE: a store closed inside a Save commits what the Save wrote to it so far.
-  while (FBlockDepth > 0) TZorStoreBlock::End(*this);
-  FRegIniFile.reset();
-  FIniFile.reset();
+  // NOTE: a store closed inside a Save or a batch commits what was written to it so far; it
+  // is freed even when that commit fails.
+  struct TFree {
+    TZorRegComp& C;
+    ~TFree() {
+      C.FRegIniFile.reset();
+      C.FIniFile.reset();
+    }
+  } Free{*this};
+  TZorStoreBlock::EndAll(*this);
 }
 
 void TZorRegComp::NeedStore() {
@@ -57,26 +67,64 @@ void TZorRegComp::NeedStore() {
 
 // ------------------------------------------------------------------ the storage settings
 
+// NOTE: while the form is read, the settings arrive one by one and Loaded opens the store
+// from the final ones: a store is opened once, and never one of a kind the form does not use.
+void TZorRegComp::SettingChanged() {
+  if (HasState(csLoading)) CloseIni();
+  else OpenIni();
+}
+
 void TZorRegComp::SetRegType(TZorRegType AValue) {
   if (AValue == FRegType) return;
   FRegType = AValue;
-  OpenIni();
+  SettingChanged();
 }
 
 void TZorRegComp::SetRegName(const std::string& AValue) {
   FRegName = AValue;
-  if (FRegType == rtRegistry) OpenIni();
+  if (FRegType == rtRegistry) SettingChanged();
 }
 
 void TZorRegComp::SetFilename(const std::string& AValue) {
   FFilename = AValue;
-  if (FRegType == rtIniFile) OpenIni();
+  if (FRegType == rtIniFile) SettingChanged();
 }
 
 void TZorRegComp::SetFilePath(TZorFilePath AValue) {
   if (AValue == FFilePath) return;
   FFilePath = AValue;
-  if (FRegType == rtIniFile) OpenIni();
+  if (FRegType == rtIniFile) SettingChanged();
+}
+
+namespace {
+// A registry key path with its parts separated by single backslashes and none at either end,
+// so that it always counts from the key it is joined to.
+std::string RelativeKey(const std::string& APath) {
+  std::string R;
+  size_t I = 0;
+  while (I < APath.size()) {
+    const size_t J = std::min(APath.find('\\', I), APath.size());
+    if (J > I) {
+      if (!R.empty()) R += '\\';
+      R.append(APath, I, J - I);
+    }
+    I = J + 1;
+  }
+  return R;
+}
+
+std::string JoinKey(const std::string& A, const std::string& B) { return A.empty() || B.empty() ? A + B : A + '\\' + B; }
+}  // namespace
+
+void TZorRegComp::SetSection(const std::string& AValue) {
+  FSectionKey = RelativeKey(AValue);
+  FSection = AValue;
+}
+
+std::string TZorRegComp::StoreName() const {
+  if (FRegType == rtIniFile)
+    return "section [" + FSection + "] of " + (FIniFile ? FIniFile->FileName() : IniFileName());
+  return "key " + JoinKey("HKEY_CURRENT_USER", JoinKey(RelativeKey(FRegName), FSectionKey));
 }
 
 // ------------------------------------------------------------------ the INI file's path
@@ -120,65 +168,108 @@ std::string TZorRegComp::IniFileName() const {
 // ------------------------------------------------------------------ typed values
 
 namespace {
-// Calls ACall on the open store of the present kind; ADefault when there is none (a kind
-// outside the two). Both store classes answer the same calls.
+// Calls ACall on the open store of the present kind with the section it knows the
+// component's Section by; ADefault when there is none (a kind outside the two). Both store
+// classes answer the same calls.
 template <class R, class F>
-R OnStore(const TZorRegComp& AComp, R ADefault, F ACall) {
-  if (AComp.RegType() == rtRegistry && AComp.RegIniFile()) return ACall(*AComp.RegIniFile());
-  if (AComp.RegType() == rtIniFile && AComp.IniFile()) return ACall(*AComp.IniFile());
+R OnStore(const TZorRegComp& AComp, const std::string& ARegSection, R ADefault, F ACall) {
+  if (AComp.RegType() == rtRegistry && AComp.RegIniFile()) return ACall(*AComp.RegIniFile(), ARegSection);
+  if (AComp.RegType() == rtIniFile && AComp.IniFile()) return ACall(*AComp.IniFile(), AComp.Section());
   return ADefault;
 }
 
 template <class F>
-void OnStore(const TZorRegComp& AComp, F ACall) {
-  if (AComp.RegType() == rtRegistry && AComp.RegIniFile()) ACall(*AComp.RegIniFile());
-  else if (AComp.RegType() == rtIniFile && AComp.IniFile()) ACall(*AComp.IniFile());
+void OnStore(const TZorRegComp& AComp, const std::string& ARegSection, F ACall) {
+  OnStore(AComp, ARegSection, 0, [&](auto& S, const std::string& Sec) {
+    ACall(S, Sec);
+    return 0;
+  });
 }
 }  // namespace
 
 std::string TZorRegComp::ReadString(const std::string& AName, const std::string& ADefault) {
   NeedStore();
-  return OnStore(*this, ADefault, [&](auto& S) { return S.ReadString(FSection, AName, ADefault); });
+  TraceRead(AName);
+  return OnStore(*this, FSectionKey, ADefault, [&](auto& S, auto& Sec) { return S.ReadString(Sec, AName, ADefault); });
 }
 
 void TZorRegComp::WriteString(const std::string& AName, const std::string& AValue) {
   NeedStore();
-  OnStore(*this, [&](auto& S) { S.WriteString(FSection, AName, AValue); });
+  OnStore(*this, FSectionKey, [&](auto& S, auto& Sec) { S.WriteString(Sec, AName, AValue); });
 }
 
 int32_t TZorRegComp::ReadInteger(const std::string& AName, int32_t ADefault) {
   NeedStore();
-  return OnStore(*this, ADefault, [&](auto& S) { return static_cast<int32_t>(S.ReadInteger(FSection, AName, ADefault)); });
+  TraceRead(AName);
+  return OnStore(*this, FSectionKey, ADefault,
+                 [&](auto& S, auto& Sec) { return static_cast<int32_t>(S.ReadInteger(Sec, AName, ADefault)); });
 }
 
 void TZorRegComp::WriteInteger(const std::string& AName, int32_t AValue) {
   NeedStore();
-  OnStore(*this, [&](auto& S) { S.WriteInteger(FSection, AName, AValue); });
+  OnStore(*this, FSectionKey, [&](auto& S, auto& Sec) { S.WriteInteger(Sec, AName, AValue); });
 }
 
 bool TZorRegComp::ReadBool(const std::string& AName, bool ADefault) {
   NeedStore();
-  return OnStore(*this, ADefault, [&](auto& S) { return S.ReadBool(FSection, AName, ADefault); });
+  TraceRead(AName);
+  return OnStore(*this, FSectionKey, ADefault, [&](auto& S, auto& Sec) { return S.ReadBool(Sec, AName, ADefault); });
 }
 
 void TZorRegComp::WriteBool(const std::string& AName, bool AValue) {
   NeedStore();
-  OnStore(*this, [&](auto& S) { S.WriteBool(FSection, AName, AValue); });
+  OnStore(*this, FSectionKey, [&](auto& S, auto& Sec) { S.WriteBool(Sec, AName, AValue); });
 }
 
 void TZorRegComp::ReadSections(TStrings* AStrings) {
   NeedStore();
-  OnStore(*this, [&](auto& S) { S.ReadSections(AStrings); });
+  OnStore(*this, FSectionKey, [&](auto& S, auto&) { S.ReadSections(AStrings); });
 }
 
 void TZorRegComp::ReadSectionValues(TStrings* AStrings) {
   NeedStore();
-  OnStore(*this, [&](auto& S) { S.ReadSectionValues(FSection, AStrings); });
+  OnStore(*this, FSectionKey, [&](auto& S, auto& Sec) { S.ReadSectionValues(Sec, AStrings); });
 }
 
+// NOTE: in the registry an empty section key is RegName's key itself, which the store does
+// not erase: nothing outside the section is ever deleted.
 void TZorRegComp::EraseSection() {
   NeedStore();
-  OnStore(*this, [&](auto& S) { S.EraseSection(FSection); });
+  OnStore(*this, FSectionKey, [&](auto& S, auto& Sec) { S.EraseSection(Sec); });
+}
+
+// ------------------------------------------------------------------ strict reads
+
+std::optional<std::string> TZorValues::Text(TZorRegComp& R, const std::string& AName) {
+  // NOTE: a read with a default no value holds, then (only if that came back) with another:
+  // one query tells whether the value exists and what it is, on either store.
+  static const std::string Absent = "\x01", Absent2 = "\x02";
+  std::string T = R.ReadString(AName, Absent);
+  if (T == Absent && (T = R.ReadString(AName, Absent2)) == Absent2) return std::nullopt;
+  R.TraceRead(AName, &T);
+  return T;
+}
+
+std::optional<int32_t> TZorValues::StoredInteger(TZorRegComp& R, const std::string& AName) {
+  std::optional<std::string> T;
+  try {
+    T = Text(R, AName);
+  } catch (const ERegistryException&) {
+    // NOTE: a registry value that is no text may hold the number itself (written by another
+    // program): the registry's integer read takes it, and raises again for any other kind.
+    if (R.RegType() != rtRegistry) throw;
+    return R.ReadInteger(AName, 0);
+  }
+  if (!T) return std::nullopt;
+  return StrToInt(*T);
+}
+
+int32_t TZorValues::Integer(TZorRegComp& R, const std::string& AName, int32_t ADefault) {
+  return StoredInteger(R, AName).value_or(ADefault);
+}
+
+bool TZorValues::Bool(TZorRegComp& R, const std::string& AName, bool ADefault) {
+  return Integer(R, AName, ADefault ? 1 : 0) != 0;
 }
 
 // ------------------------------------------------------------------ binary values
@@ -192,7 +283,7 @@ R InSectionKey(TRegIniFile& AStore, const std::string& ASection, bool ACreate, R
   // NOTE: reopened from the root, whatever key is current when the call ends.
   if (Former.empty() || Former.front() != '\\') Former.insert(Former.begin(), '\\');
   R Result = ADefault;
-  if (AStore.OpenKey("\\" + AStore.FileName() + "\\" + ASection, ACreate)) {
+  if (AStore.OpenKey("\\" + JoinKey(RelativeKey(AStore.FileName()), ASection), ACreate)) {
     try {
       Result = ACall();
     } catch (...) {
@@ -213,7 +304,8 @@ int32_t TZorRegComp::ReadBinaryData(const std::string& AName, void* ABuffer, int
   NeedStore();
   if (FRegType != rtRegistry) return 0;
   TRegIniFile& S = *FRegIniFile;
-  return InSectionKey(S, FSection, false, 0, [&] { return static_cast<int32_t>(S.ReadBinaryData(AName, ABuffer, ABufSize)); });
+  TraceRead(AName);
+  return InSectionKey(S, FSectionKey, false, 0, [&] { return static_cast<int32_t>(S.ReadBinaryData(AName, ABuffer, ABufSize)); });
 }
 
 void TZorRegComp::WriteBinaryData(const std::string& AName, const void* ABuffer, int32_t ABufSize) {
@@ -222,7 +314,7 @@ void TZorRegComp::WriteBinaryData(const std::string& AName, const void* ABuffer,
   NeedStore();
   if (FRegType != rtRegistry) return;
   TRegIniFile& S = *FRegIniFile;
-  InSectionKey(S, FSection, true, 0, [&] {
+  InSectionKey(S, FSectionKey, true, 0, [&] {
     S.WriteBinaryData(AName, ABuffer, ABufSize);
     return 0;
   });

@@ -16,6 +16,7 @@
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/ComCtrlsViews.h"
 #include "platform/vcl/DBGrids.h"
+#include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/FormFiles.h"
 #include "platform/vcl/Forms.h"
@@ -264,6 +265,34 @@ TEST_F(ZorRegCoTest, UpdateListFollowsRenamesOfBoundEntriesOnly) {
   EXPECT_EQ(R->Components()->Objects(1), Edit);
 }
 
+// A component that moves to another form, or outlives the form it was made on, works with
+// the owner it has and never reaches back into the first one.
+TEST_F(ZorRegCoTest, TheListFollowsThePresentOwner) {
+  auto* First = new TForm(nullptr);
+  First->SetName("First");
+  (new TEdit(First))->SetName("Edit1");
+  auto* R = new TZorRegComp(First);
+  R->Components()->Add("Edit1");
+  auto* Moved = new TEdit(Form.get());
+  Moved->SetName("Edit1");
+  Form->InsertComponent(R);
+  First->Free();
+  R->Components()->Add("Other");
+  EXPECT_EQ(R->Components()->Objects(1), Moved);
+  Moved->SetName("Renamed");
+  R->UpdateList();
+  EXPECT_EQ(R->Components()->CommaText(), "First,Renamed,Other");
+
+  // Without an owner: the bindings go at once and the list refuses to bind again.
+  Form->RemoveComponent(R);
+  std::unique_ptr<TZorRegComp> Orphan(R);
+  EXPECT_EQ(R->Components()->Objects(1), nullptr);
+  delete Moved;
+  R->UpdateList();
+  EXPECT_EQ(ErrorOf([&] { R->Components()->Add("More"); }), "TZorRegComp: Component has no owner");
+  EXPECT_EQ(R->Components()->CommaText(), "First,Renamed,Other,More");
+}
+
 // ------------------------------------------------------------------ Load and Save
 
 // Counts the components Load and Save visit, and refuses to save one named "Boom".
@@ -328,6 +357,15 @@ TEST_F(ZorRegCoTest, EveryNameIsLookedUpAfreshDuringTheWalk) {
   for (const char* N : {"Victim", "Killer", "Victim", "Old", "New", "Late"}) R->Components()->Add(N);
   R->Load();
   EXPECT_EQ(R->Visits, (std::vector<std::string>{"load Victim", "load Killer", "load New", "load Late"}));
+  // A bound component renamed since the binding pass is no longer found under its old name.
+  R->Visits.clear();
+  auto* Bound = new TEdit(Form.get());
+  Bound->SetName("Bound");
+  R->Components()->Clear();
+  R->Components()->Add("Bound");
+  Bound->SetName("Unbound");
+  R->Save();
+  EXPECT_EQ(R->Visits, std::vector<std::string>{});
 }
 
 TEST_F(ZorRegCoTest, AFailingSaveComponentCommitsWhatCameBeforeAndStops) {
@@ -383,6 +421,47 @@ TEST_F(ZorRegCoTest, SaveReachesTheFileAsOneStepBeforeOnSave) {
   EXPECT_EQ(R->Seen, (std::vector<std::string>{Before, Before}));
   EXPECT_NE(AtOnSave.find("Edit1="), std::string::npos);
   EXPECT_NE(AtOnSave.find("Form1.Left=0"), std::string::npos);
+}
+
+TEST_F(ZorRegCoTest, ABatchOfWritesReachesTheStoreAtItsOuterEnd) {
+  TZorRegComp* R = NewComp();
+  R->SetRegType(rtIniFile);
+  const std::string First = Env.Dir() + "/batch.ini", Second = Env.Dir() + "/next.ini";
+  R->SetFilename(First);
+  auto* E = new TEdit(Form.get());
+  E->SetName("E");
+  R->Components()->Add("E");
+  R->BeginUpdate();
+  R->WriteString("A", "1");
+  R->BeginUpdate();
+  R->WriteInteger("B", 2);
+  R->Save();
+  R->EndUpdate();
+#ifndef _WIN32  // the profile calls write each value at once
+  EXPECT_EQ(ReadFileText(First), "");
+#endif
+  EXPECT_EQ(R->ReadString("A", ""), "1");
+  // The store changes inside the batch: the first file gets what it held, the batch goes on.
+  R->SetFilename(Second);
+  EXPECT_NE(ReadFileText(First).find("E="), std::string::npos);
+  R->WriteString("C", "3");
+#ifndef _WIN32
+  EXPECT_EQ(ReadFileText(Second), "");
+#endif
+  R->EndUpdate();
+  EXPECT_EQ(IniValues(Second, "Test"), std::vector<std::string>{"C=3"});
+  R->EndUpdate();  // unbalanced: nothing happens
+
+#ifndef _WIN32  // there a write into a missing folder fails at once
+  // A commit that fails still closes the batch.
+  R->SetFilename(Env.Dir() + "/missing/x.ini");
+  R->BeginUpdate();
+  R->WriteString("D", "4");
+  EXPECT_THROW(R->EndUpdate(), EIniFileException);
+  std::filesystem::create_directory(Env.Dir() + "/missing");
+  R->WriteString("D", "5");
+  EXPECT_EQ(IniValues(Env.Dir() + "/missing/x.ini", "Test"), std::vector<std::string>{"D=5"});
+#endif
 }
 
 // Keeps edits only, and keeps their text under another name.
@@ -489,6 +568,16 @@ TEST_F(ZorRegCoTest, StorageSettingsOpenTheStoreOfThePresentKind) {
   EXPECT_EQ(RegistryValues("Software\\Other", "Elsewhere"), (std::vector<std::string>{"n=7"}));
 }
 
+TEST_F(ZorRegCoTest, AFormReadFromItsFileOpensOnlyTheStoreItUses) {
+  const std::string Ini = Env.Dir() + "/only.ini";
+  auto F = ReadTestForm("object Form1: TForm\n  object R: TZorRegComp\n    Filename = '" + Ini +
+                        "'\n    RegName = 'Software\\ZOR\\Unused'\n    RegType = rtIniFile\n  end\nend\n");
+  auto* R = Find<TZorRegComp>(F.get(), "R");
+  ASSERT_NE(R->IniFile(), nullptr);
+  EXPECT_EQ(R->IniFile()->FileName(), Ini);
+  EXPECT_FALSE(Env.RegistryOpened());
+}
+
 TEST_F(ZorRegCoTest, TheIniFileFolderFollowsFilePath) {
   const std::string Exe = ExtractFilePath(Application->ExeName());
   const struct {
@@ -549,6 +638,41 @@ TEST_F(ZorRegCoTest, TypedValuesInTheOwnSectionOfEitherStore) {
     EXPECT_EQ(R->ReadString("Keep", ""), "other section");
     delete R;
   }
+}
+
+TEST_F(ZorRegCoTest, TheSectionIsAlwaysAKeyBelowRegName) {
+  {
+    TRegIniFile Other("Software");
+    Other.WriteString("Other", "Keep", "x");
+    Other.WriteString("", "Keep", "y");
+  }
+  const struct {
+    std::string Section;
+    std::string Key;  // where its values go, below Software\ZOR
+  } Cases[] = {
+      {"\\Software\\Other", "Software\\Other"},
+      {"\\\\Test\\", "Test"},
+      {"a\\\\b", "a\\b"},
+  };
+  TZorRegComp* R = NewComp();
+  R->SetRegName("\\Software\\ZOR\\");
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Section);
+    R->SetSection(C.Section);
+    R->WriteString("S", "s");
+    const char Data[] = {7};
+    R->WriteBinaryData("Bin", Data, 1);
+    EXPECT_EQ(RegistryValues("Software\\ZOR\\" + C.Key, ""), TestEnv::AsListed({"S=s", "Bin=07"}));
+    R->EraseSection();
+    EXPECT_EQ(RegistryValues("Software\\ZOR\\" + C.Key, ""), std::vector<std::string>{});
+  }
+  // A section that names RegName's key itself erases nothing.
+  R->SetSection("\\");
+  R->WriteString("Top", "t");
+  R->EraseSection();
+  EXPECT_EQ(R->ReadString("Top", ""), "t");
+  EXPECT_EQ(RegistryValues("Software", "Other"), std::vector<std::string>{"Keep=x"});
+  EXPECT_EQ(RegistryValues("Software", ""), std::vector<std::string>{"Keep=y"});
 }
 
 TEST_F(ZorRegCoTest, BinaryValuesSwitchToTheSectionKeyAndBack) {
@@ -726,7 +850,7 @@ TEST_F(ZorRegCoTest, StoredValuesReachTheControlsAsStored) {
   }
 }
 
-TEST_F(ZorRegCoTest, ADateThatDoesNotConvertStopsTheLoad) {
+TEST_F(ZorRegCoTest, ADateThatDoesNotConvertStopsAnExplicitLoad) {
   TZorRegComp* R = NewComp();
   auto* P = new TDateTimePicker(Form.get());
   P->SetName("P");
@@ -739,8 +863,138 @@ TEST_F(ZorRegCoTest, ADateThatDoesNotConvertStopsTheLoad) {
   R->WriteString("P.Time", "no time");
   R->WriteString("E", "not loaded");
   EXPECT_THROW(R->Load(), EConvertError);
-  EXPECT_EQ(P->Date(), SomeDay + 3);
+  EXPECT_EQ(P->Date(), SomeDay);  // the picker keeps its state whole
   EXPECT_EQ(E->Text(), "");
+}
+
+// Collects what reaches Application->HandleException while it lives.
+class TCaughtReports {
+public:
+  TCaughtReports() {
+    Application->SetOnException(TExceptionEvent(nullptr, "", [this](TObject* Sender, const Exception& E) {
+      Messages.push_back(E.Message());
+      Senders.push_back(Sender);
+    }));
+  }
+  ~TCaughtReports() { Application->SetOnException({}); }
+  TCaughtReports(const TCaughtReports&) = delete;
+  TCaughtReports& operator=(const TCaughtReports&) = delete;
+  std::vector<std::string> Messages;
+  std::vector<TObject*> Senders;
+};
+
+// A form of controls whose values need converting, each with a state no store gives it, and
+// an edit listed last.
+std::map<std::string, std::string> ConvertedState(TForm* F) {
+  std::map<std::string, std::string> S;
+  S["Form1"] = std::to_string(F->Left()) + "," + std::to_string(F->Width()) + "," +
+               std::to_string(F->VertScrollBar()->Position());
+  S["U"] = std::to_string(Find<TUpDown>(F, "U")->GetPosition());
+  auto* C = Find<TCheckListBox>(F, "C");
+  for (int I = 0; I < C->Items()->Count(); ++I) S["C"] += C->Checked(I) ? '1' : '0';
+  S["M"] = Find<TMemo>(F, "M")->Lines()->CommaText();
+  S["P"] = DateTimeToStr(Find<TDateTimePicker>(F, "P")->DateTime());
+  auto* G = Find<TStringGrid>(F, "G");
+  S["G"] = std::to_string(G->ColWidths(0)) + "," + std::to_string(G->RowHeights(0));
+  S["B"] = std::to_string(Find<TCheckBox>(F, "B")->Checked());
+  S["E"] = Find<TEdit>(F, "E")->Text();
+  return S;
+}
+
+void MakeConvertedControls(TForm* F) {
+  F->VertScrollBar()->SetRange(2000);
+  F->VertScrollBar()->SetPosition(9);
+  auto* U = new TUpDown(F);
+  U->SetName("U");
+  U->SetPosition(3);
+  auto* C = new TCheckListBox(F);
+  C->SetName("C");
+  for (const char* S : {"a", "b", "c"}) C->Items()->Add(S);
+  C->SetChecked(2, true);
+  auto* M = new TMemo(F);
+  M->SetName("M");
+  M->Lines()->Add("x");
+  auto* P = new TDateTimePicker(F);
+  P->SetName("P");
+  P->SetDateTime(SomeDay + SomeTime);
+  auto* G = new TStringGrid(F);
+  G->SetName("G");
+  (new TCheckBox(F))->SetName("B");
+  (new TEdit(F))->SetName("E");
+}
+
+TEST_F(ZorRegCoTest, TheAutomaticLoadReportsABadValueAndRestoresTheRest) {
+  const struct {
+    std::string Target;
+    std::vector<std::string> Stored;  // "name=value"; the last one is the bad value
+    std::string Error;                // what an explicit Load raises
+  } Cases[] = {
+      {"Form1", {"Form1.Left=5", "Form1.HorzPosition=1", "Form1.Width=abc"}, "'abc' is not a valid integer value"},
+      {"Form1", {"Form1.Left=5", "Form1.VertPosition=$"}, "'$' is not a valid integer value"},
+      {"U", {"U="}, "'' is not a valid integer value"},
+      {"B", {"B=yes"}, "'yes' is not a valid integer value"},
+      {"C", {"C=1,x"}, "'x' is not a valid integer value"},
+      {"G", {"G.Widths=10,20", "G.Heights=5,,6"}, "'' is not a valid integer value"},
+      {"M", {"M=a,b\\"}, "Badly formatted ZorRegIni string"},
+      {"P", {"P.Date=" + DateToStr(SomeDay + 3), "P.Time=no time"}, "'no time' is not a valid time"},
+  };
+  for (TZorRegType Kind : {rtRegistry, rtIniFile}) {
+    for (const auto& C : Cases) {
+      SCOPED_TRACE(std::to_string(Kind) + " " + C.Stored.back());
+      std::unique_ptr<TForm> F(new TForm(nullptr));
+      F->SetName("Form1");
+      MakeConvertedControls(F.get());
+      auto* R = new TZorRegComp(F.get());
+      R->SetFilename(Env.Dir() + "/bad.ini");
+      R->SetRegType(Kind);
+      for (const char* N : {"U", "C", "M", "P", "G", "B", "E"}) R->Components()->Add(N);
+      R->EraseSection();
+      R->WriteString("E", "restored");
+      for (const std::string& V : C.Stored) R->WriteString(V.substr(0, V.find('=')), V.substr(V.find('=') + 1));
+      const std::string Bad = C.Stored.back();
+      const std::string Where = Kind == rtRegistry ? "key HKEY_CURRENT_USER\\Software\\ZOR\\Test"
+                                                   : "section [Test] of " + Env.Dir() + "/bad.ini";
+      int Loads = 0;
+      R->OnLoad = TNotifyEvent(nullptr, "", [&](TObject*) { ++Loads; });
+      std::map<std::string, std::string> Expected = ConvertedState(F.get());
+      Expected["E"] = "restored";
+      {
+        TCaughtReports Reports;
+        R->Loaded();
+        EXPECT_EQ(ConvertedState(F.get()), Expected);
+        EXPECT_EQ(Loads, 1);
+        EXPECT_EQ(Reports.Messages, std::vector<std::string>{"TZorRegComp: " + C.Target + " not restored: value '" +
+                                                             Bad.substr(0, Bad.find('=')) + "' in " + Where + " holds '" +
+                                                             Bad.substr(Bad.find('=') + 1) + "': " + C.Error});
+        EXPECT_EQ(Reports.Senders, std::vector<TObject*>{R});
+      }
+      Find<TEdit>(F.get(), "E")->SetText("");
+      Expected["E"] = "";
+      EXPECT_EQ(ErrorOf([&] { R->Load(); }), C.Error);
+      EXPECT_EQ(ConvertedState(F.get()), Expected);
+    }
+  }
+}
+
+TEST_F(ZorRegCoTest, WithoutAnExceptionHandlerTheReportIsShown) {
+  TZorRegComp* R = NewComp();
+  R->WriteString("Form1.Width", "wide");
+  testing::internal::CaptureStderr();
+  R->Loaded();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            Application->Title() + ": TZorRegComp: Form1 not restored: value 'Form1.Width' in key "
+                                   "HKEY_CURRENT_USER\\Software\\ZOR\\Test holds 'wide': 'wide' is not a valid integer value\n");
+  // A program that answers message boxes gets an error box instead.
+  std::vector<TMessageDlgRequest> Boxes;
+  SetMessageDlgHandler([&](const TMessageDlgRequest& Q) {
+    Boxes.push_back(Q);
+    return mrOk;
+  });
+  R->Loaded();
+  SetMessageDlgHandler({});
+  ASSERT_EQ(Boxes.size(), 1u);
+  EXPECT_EQ(Boxes[0].DlgType, mtError);
+  EXPECT_NE(Boxes[0].Msg.find("holds 'wide'"), std::string::npos);
 }
 
 #ifdef ZOR_GEN4
@@ -863,7 +1117,7 @@ TEST_F(ZorRegCoTest, ListValuesLoadedFromTheStore) {
     std::string State;                // after Load; "!" + message when Load raises
   } Cases[] = {
       {"Memo", {}, "x"},
-      {"Memo", {"M="}, "x"},
+      {"Memo", {"M="}, ""},  // emptied by the user
       {"Memo", {"M=a\\,b,c"}, "\"a,b\",c"},
       {"Memo", {"M=a,"}, "a"},
       {"Memo", {"M=a,b\\"}, "!Badly formatted ZorRegIni string"},

@@ -125,6 +125,18 @@ TEST_F(ZorForm, CommandLineAndFailures) {
   EXPECT_FALSE(fs::exists(IniFile)) << "a wrong command line runs nothing";
 }
 
+TEST_F(ZorForm, AValueThatCannotBeRestoredIsReportedAndTheRunGoesOn) {
+  ASSERT_EQ(Run({"form1.dfm", "Edit1.Text=kept", "save"}).Status, 0);
+  std::string Text = TestEnv::ReadFile(IniFile);
+  Text.replace(Text.find("Form1.Width=300"), 15, "Form1.Width=wide");
+  TestEnv::WriteFile(IniFile, Text);
+  const TRun R = Run({"form1.dfm", "print"});
+  EXPECT_EQ(R.Status, 0);
+  EXPECT_NE(R.Out.find("Text = 'kept'"), std::string::npos) << R.Out;
+  EXPECT_EQ(R.Err, "zorform: TZorRegComp: Form1 not restored: value 'Form1.Width' in section [Main] of " + IniName +
+                       " holds 'wide': 'wide' is not a valid integer value\n");
+}
+
 TEST_F(ZorForm, StateSurvivesRunsOnlyThroughSave) {
   ASSERT_EQ(Run({"form1.dfm", "Edit1.Text=plain words", "CheckBox1.Checked=True", "Form1.Width=333", "save"}).Status, 0);
   ASSERT_EQ(Run({"form1.dfm", "Edit1.Text='not saved'"}).Status, 0);

@@ -27,6 +27,9 @@ TModalResult MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButt
 }
 
 TMessageDlgHandler SetMessageDlgHandler(TMessageDlgHandler AHandler) {
+  // NOTE: while the program answers message boxes, the application's reports of exceptions
+  // come to it as error boxes too.
+  SetExceptionBox(AHandler ? [](const std::string& M) { MessageDlg(M, mtError, {mbOK}, 0); } : TExceptionBox{});
   TMessageDlgHandler Old = std::exchange(Handler(), AHandler ? std::move(AHandler) : TMessageDlgHandler(PrintBox));
   return Old;
 }

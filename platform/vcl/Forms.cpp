@@ -2,6 +2,8 @@
 #include "platform/vcl/Forms.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <exception>
 
 #include "platform/os/ZorOS.h"
 #include "platform/vcl/ControlsPublish.h"
@@ -678,6 +680,34 @@ void TApplication::QueueRelease(TCustomForm* AForm) {
 
 void TApplication::Unqueue(TCustomForm* AForm) {
   FReleases.erase(std::remove(FReleases.begin(), FReleases.end(), AForm), FReleases.end());
+}
+
+namespace {
+TExceptionBox ExceptionBox = nullptr;
+}  // namespace
+
+void SetExceptionBox(TExceptionBox ABox) { ExceptionBox = ABox; }
+
+void TApplication::HandleException(TObject* Sender) {
+  const std::exception_ptr InFlight = std::current_exception();
+  if (!InFlight) return;
+  auto Report = [&](const Exception& E) { FOnException ? FOnException(Sender, E) : ShowException(E); };
+  try {
+    std::rethrow_exception(InFlight);
+  } catch (const Exception& E) {
+    Report(E);
+  } catch (const std::exception& E) {
+    Report(Exception(E.what()));
+  } catch (...) {
+    Report(Exception("Unknown exception"));
+  }
+}
+
+void TApplication::ShowException(const Exception& E) {
+  if (ExceptionBox) return ExceptionBox(E.Message());
+  const std::string Line = Title() + ": " + E.Message() + "\n";
+  std::fwrite(Line.data(), 1, Line.size(), stderr);
+  std::fflush(stderr);
 }
 
 // ------------------------------------------------------------------ the program's objects

@@ -323,6 +323,15 @@ private:
   TCustomForm* FActiveForm = nullptr;
 };
 
+// What the program does with an exception that reached the application; Sender is the
+// object whose work failed.
+using TExceptionEvent = TEvent<void(TObject* Sender, const Exception& E)>;
+
+// How ShowException puts a message in a box: set by the message box unit while the program
+// answers message boxes itself; nullptr (the default) writes to standard error instead.
+using TExceptionBox = void (*)(const std::string& AMessage);
+void SetExceptionBox(TExceptionBox ABox);
+
 // The running program: its file name, title, forms and deferred work.
 class TApplication : public TComponent {
   ZOR_CLASS(TApplication)
@@ -366,6 +375,15 @@ class TApplication : public TComponent {
   void Notification(TComponent* AComponent, TOperation Operation) override;
   ZOR_REMOVAL_NOTICES_ONLY(TApplication);
 
+  // Inside a catch: reports the exception in flight to OnException, or through ShowException
+  // when no handler is set (an exception not derived from Exception by its what()).
+  void HandleException(TObject* Sender);
+  // The report without a handler: the message in a box (see SetExceptionBox), else the title,
+  // a colon and the message on one line of standard error.
+  void ShowException(const Exception& E);
+  const TExceptionEvent& OnException() const { return FOnException; }
+  void SetOnException(TExceptionEvent AValue) { FOnException = std::move(AValue); }
+
 private:
   friend class TCustomForm;
   void AdoptForm(TCustomForm* AForm);
@@ -377,6 +395,7 @@ private:
   bool FTerminated = false;
   // How deep loops run (Run and ShowModal); the window system's activations count only there.
   int FLoopDepth = 0;
+  TExceptionEvent FOnException;
 };
 
 // The application and the screen of this program; they live until the program ends.

@@ -39,6 +39,8 @@ const char* const HelpText =
     "\n"
     "The form's root is a plain TForm whatever class the file names; its event bindings to\n"
     "the root's own methods are kept and do nothing. Booleans are True or False.\n"
+    "A stored value that the form's automatic restore cannot read is reported on standard\n"
+    "error, and the run goes on.\n"
     "Exit status: 0 on success, 1 when an operation raised an exception, 2 on a wrong\n"
     "command line.\n";
 
@@ -291,6 +293,22 @@ private:
   TForm* FForm = nullptr;
 };
 
+// While it lives, an exception the application is handed (a value the automatic Load could
+// not restore) is printed as an error, and the run goes on.
+class TReportExceptions {
+public:
+  explicit TReportExceptions(std::ostream& AErr) : FOld(Application->OnException()) {
+    Application->SetOnException(
+        TExceptionEvent(nullptr, "", [&AErr](TObject*, const Exception& E) { AErr << "zorform: " << E.Message() << "\n"; }));
+  }
+  ~TReportExceptions() { Application->SetOnException(FOld); }
+  TReportExceptions(const TReportExceptions&) = delete;
+  TReportExceptions& operator=(const TReportExceptions&) = delete;
+
+private:
+  TExceptionEvent FOld;
+};
+
 int Usage(std::ostream& Err, const std::string& AMessage) {
   Err << "zorform: " << AMessage << "\nTry 'zorform --help'.\n";
   return 2;
@@ -315,6 +333,7 @@ int ZorFormMain(const std::vector<std::string>& Args, std::ostream& Out, std::os
   } catch (const EUsage& E) {
     return Usage(Err, E.Message());
   }
+  TReportExceptions Reports(Err);
   try {
     TRunner Runner(Args[0], Out);
     for (const TAction& A : Actions) Runner.Run(A);
