@@ -368,24 +368,42 @@ TEST_F(ZorRegCoTest, EveryNameIsLookedUpAfreshDuringTheWalk) {
   EXPECT_EQ(R->Visits, std::vector<std::string>{});
 }
 
-TEST_F(ZorRegCoTest, AFailingSaveComponentCommitsWhatCameBeforeAndStops) {
-  auto* R = new TCountingRegComp(Form.get());
-  R->SetRegType(rtIniFile);
-  R->SetFilename(Env.Dir() + "/stop.ini");
-  for (const char* N : {"Edit1", "Boom", "Edit2"}) {
-    auto* E = new TEdit(Form.get());
-    E->SetName(N);
-    E->SetText(std::string("text of ") + N);
-    R->Components()->Add(N);
+TEST_F(ZorRegCoTest, ASaveThatRaisesLeavesTheStoreAsThePreviousSaveLeftIt) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the Windows registry and profile calls write each value at once";
+#endif
+  const struct {
+    TZorRegType Kind;
+    std::string Fails;  // the component whose save raises
+    std::string Error;
+  } Cases[] = {
+      {rtIniFile, "Boom", "boom"},
+      {rtIniFile, "Lines", "a value must not hold a line break"},  // a value the store refuses
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(std::to_string(C.Kind) + " " + C.Fails);
+    std::unique_ptr<TForm> F(new TForm(nullptr));
+    F->SetName("Form1");
+    auto* R = new TCountingRegComp(F.get());
+    R->SetFilename(Env.Dir() + "/stop.ini");
+    R->SetRegType(C.Kind);
+    R->Components()->Clear();
+    for (const char* N : {"Edit1", "Boom", "Lines", "Edit2"}) (new TEdit(F.get()))->SetName(N);
+    for (const char* N : {"Edit1", "Edit2"}) R->Components()->Add(N);
+    R->EraseSection();
+    Find<TEdit>(F.get(), "Edit1")->SetText("first");
+    R->Save();
+    R->Components()->Insert(1, C.Fails);
+    Find<TEdit>(F.get(), "Edit1")->SetText("second");
+    Find<TEdit>(F.get(), "Lines")->SetText("a\nb");
+    bool Fired = false;
+    R->OnSave = TNotifyEvent(nullptr, "", [&](TObject*) { Fired = true; });
+    EXPECT_NE(ErrorOf([&] { R->Save(); }).find(C.Error), std::string::npos);
+    EXPECT_FALSE(Fired);
+    const std::vector<std::string> Stored = {"Edit1=first", "Edit2="};
+    EXPECT_EQ(C.Kind == rtRegistry ? RegistryValues("Software\\ZOR", "Test") : IniValues(Env.Dir() + "/stop.ini", "Test"),
+              C.Kind == rtRegistry ? TestEnv::AsListed(Stored) : Stored);
   }
-  bool Fired = false;
-  R->OnSave = TNotifyEvent(nullptr, "", [&](TObject*) { Fired = true; });
-  EXPECT_EQ(ErrorOf([&] { R->Save(); }), "boom");
-  EXPECT_FALSE(Fired);
-  EXPECT_EQ(IniValues(Env.Dir() + "/stop.ini", "Test"),
-            (std::vector<std::string>{"Form1.Left=0", "Form1.Top=0", "Form1.Width=" + std::to_string(Form->Width()),
-                                      "Form1.Height=" + std::to_string(Form->Height()), "Form1.VertPosition=0",
-                                      "Form1.HorzPosition=0", "Edit1=text of Edit1"}));
 }
 
 // Looks at the INI file on disk while Save runs: nothing reaches it before the end of the
