@@ -615,6 +615,8 @@ TEST(FormWriter, FilesOnDisk) {
   EXPECT_EQ(WriteFormText(Again.get()), Canonical);
   const std::string Missing = (Dir / "none.dfm").string();
   EXPECT_EQ(ErrorOf([&] { ReadForm(Missing, nullptr); }), "Cannot open file \"" + Missing + "\"");
+  EXPECT_EQ(ErrorOf([&] { ReadForm(Dir.string(), nullptr); }),
+            "Cannot open file \"" + Dir.string() + "\": it is a folder, not a form file");
   std::filesystem::remove_all(Dir);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -271,6 +272,13 @@ TEST(DesignedForm, UnknownClassesAreStoredAsTheyWereRead) {
   EXPECT_EQ(Gauge->Parent(), F.FindComponent("Panel1"));
   EXPECT_THROW(F.FindComponent("Inner"), EComponentError) << "what it holds stays in its text";
   EXPECT_FALSE(F.Unsaved());
+  std::vector<std::string> Rows;
+  for (const TInspectorRow& Row : F.Inspect({Gauge})) Rows.push_back(Row.Name + "=" + Row.Value);
+  EXPECT_EQ(Rows, (std::vector<std::string>{"Name=Gauge", "Progress=40"}));
+  for (const auto& Act : std::vector<std::function<void()>>{[&] { F.Edit(Gauge); }, [&] { F.ExecuteVerb(Gauge, 0); },
+                                                             [&] { F.PropertyEdit(Gauge, "Progress"); }})
+    EXPECT_THROW(Act(), EComponentError);
+  EXPECT_FALSE(F.Unsaved()) << "its editors change nothing";
   F.Rename(Gauge, "Meter");
   EXPECT_TRUE(F.Unsaved());
   EXPECT_NE(F.WriteText().find("    object Meter: TGauge\n      Progress = 40\n"), std::string::npos);

@@ -77,6 +77,7 @@ TEST_F(Zoride, FailingActionsExitOne) {
   } Cases[] = {
       {{FormFile, "rows:ZorRegComp1"}, "zoride: No editor window is open for ZorRegComp1\n"},
       {{FormFile, "delete:Nope"}, "zoride: Component Nope not found\n"},
+      {{Dir.string()}, "zoride: Cannot open file \"" + Dir.string() + "\": it is a folder, not a form file\n"},
       {{FormFile, "drop:TEdit"}, "zoride: Class TEdit is not on the palette\n"},
       {{FormFile, "verb:Edit1:0"}, "zoride: Edit1 has no verbs: no component editor of its own\n"},
       {{FormFile, "verb:ZorRegComp1:2"}, "zoride: ZorRegComp1 has no verb 2 (its verbs are 0 to 1)\n"},

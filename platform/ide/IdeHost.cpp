@@ -83,6 +83,13 @@ void CollectHeld(TComponent* C, TComponent* ARoot, std::vector<TComponent*>& AOu
       ARoot);
 }
 
+// Editors act on what the IDE knows: a stand-in is only kept, moved in the form and renamed.
+void RefuseUnknown(TComponent* AComponent) {
+  if (auto* U = dynamic_cast<TUnknownComponent*>(AComponent))
+    throw EComponentError(U->Name() + " is of class " + U->SourceClassName() +
+                          ", which this IDE does not have: it is kept as it was read");
+}
+
 }  // namespace
 
 // ============================================================ TUnknownComponent
@@ -243,16 +250,26 @@ std::vector<std::string> TDesignedForm::Verbs(TComponent* AComponent) {
 }
 
 void TDesignedForm::ExecuteVerb(TComponent* AComponent, int AIndex) {
+  RefuseUnknown(AComponent);
   std::unique_ptr<TComponentEditor> E = GetComponentEditor(AComponent, DesignerLink());
   TrackWindow(AComponent, [&] { E->ExecuteVerb(AIndex); });
 }
 
 void TDesignedForm::Edit(TComponent* AComponent) {
+  RefuseUnknown(AComponent);
   std::unique_ptr<TComponentEditor> E = GetComponentEditor(AComponent, DesignerLink());
   TrackWindow(AComponent, [&] { E->Edit(); });
 }
 
 std::vector<TInspectorRow> TDesignedForm::Inspect(const std::vector<TComponent*>& AComponents) const {
+  // A stand-in shows what it keeps, read-only; it shares nothing with other components.
+  for (TComponent* C : AComponents)
+    if (auto* U = dynamic_cast<TUnknownComponent*>(C)) {
+      if (AComponents.size() > 1) return {};
+      std::vector<TInspectorRow> Rows{{"Name", U->Name(), paReadOnly}};
+      for (const TFormProp& P : U->Source().Props) Rows.push_back({P.Name, FormValueToText(P.Value), paReadOnly});
+      return Rows;
+    }
   const std::vector<TPersistent*> Selection(AComponents.begin(), AComponents.end());
   std::vector<TInspectorRow> Rows;
   for (const auto& E : GetComponentProperties(Selection, DesignerLink()))
@@ -267,6 +284,7 @@ std::vector<TInspectorRow> TDesignedForm::Inspect(const std::vector<TComponent*>
 }
 
 void TDesignedForm::PropertyEdit(TComponent* AComponent, const std::string& APropName) {
+  RefuseUnknown(AComponent);
   for (auto& E : GetComponentProperties({AComponent}, DesignerLink())) {
     if (!SameText(E->GetName(), APropName)) continue;
     if (!(E->GetAttributes() & paDialog))
@@ -504,9 +522,7 @@ const TResource* TIdeHost::PaletteBitmap(const TMetaClass& AClass) {
 }
 
 TDesignedForm& TIdeHost::OpenForm(const std::string& AFileName) {
-  std::string Text;
-  if (!ZorOS::ReadWholeFile(AFileName, Text)) throw EFOpenError("Cannot open file \"" + AFileName + "\"");
-  return OpenFormText(AFileName, Text);
+  return OpenFormText(AFileName, ReadFormFileText(AFileName));
 }
 
 TDesignedForm& TIdeHost::OpenFormText(const std::string& AFileName, std::string_view AText) {

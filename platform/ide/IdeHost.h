@@ -64,7 +64,8 @@ private:
 // has because its package was unloaded. It keeps the object as the form file gave it (class,
 // name, properties, children) and storing the form writes that back unchanged, so that opening
 // a form made elsewhere never damages it. It sits where the object stood: inside the control
-// that held it, or among the form's non-visual components.
+// that held it, or among the form's non-visual components. It can be renamed, deleted and
+// inspected (its properties as read, read-only); its editors raise EComponentError.
 class TUnknownComponent final : public TControl {
   ZOR_CLASS(TUnknownComponent)
   // AControl: it stood inside a control (and takes that control as its parent).

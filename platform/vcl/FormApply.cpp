@@ -2,6 +2,7 @@
 // order through their setters, references resolved after the whole file, then Loaded.
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -438,12 +439,26 @@ const TMetaClass& RootClassOf(const TFormObject& Tree, const std::string& FileNa
 
 using namespace ZorForms;
 
-TComponent* ReadForm(const std::string& FileName, TComponent* AOwner, const TReadOptions& AOptions) {
+std::string ReadFormFileText(const std::string& FileName) {
+  std::error_code Ignored;
+  // NOTE: a folder opens as a stream on some systems and fails only when read, with the C++
+  // library's own words.
+  if (std::filesystem::is_directory(FileName, Ignored))
+    throw EFOpenError("Cannot open file \"" + FileName + "\": it is a folder, not a form file");
   std::ifstream In(FileName, std::ios::binary);
   if (!In) throw EFOpenError("Cannot open file \"" + FileName + "\"");
-  const std::string Text((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+  std::string Text;
+  try {
+    Text.assign(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+  } catch (const std::ios_base::failure&) {
+    throw EReadError("Stream read error");
+  }
   if (In.bad()) throw EReadError("Stream read error");
-  return ReadFormText(Text, FileName, AOwner, AOptions);
+  return Text;
+}
+
+TComponent* ReadForm(const std::string& FileName, TComponent* AOwner, const TReadOptions& AOptions) {
+  return ReadFormText(ReadFormFileText(FileName), FileName, AOwner, AOptions);
 }
 
 TComponent* ReadFormText(std::string_view Text, const std::string& FileName, TComponent* AOwner,

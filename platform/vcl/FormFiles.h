@@ -55,6 +55,9 @@ struct TReadOptions {
   std::function<TComponent*(const TFormObject& ANode, TComponent* AEnclosing, TComponent* ARoot)> MakeUnknown;
 };
 
+// The text of the form file FileName. Raises EFOpenError "Cannot open file "FileName"" (with
+// ": it is a folder, not a form file" for a folder) and EReadError when reading fails.
+std::string ReadFormFileText(const std::string& FileName);
 // Reads the form file FileName and gives its root, a new component owned by AOwner, with
 // everything the file holds created, assigned and Loaded. On any failure nothing of the form
 // is left and the exception names the file, line, column and the class or property at fault.

@@ -1,10 +1,7 @@
 // ZorForm: zorform's command line, read whole before anything runs, and its actions.
 #include "tools/zorform/ZorForm.h"
 
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 
 #include "platform/vcl/FormFiles.h"
@@ -194,13 +191,7 @@ class TRunner {
 public:
   TRunner(const std::string& AFileName, std::ostream& AOut) : FOut(AOut) {
     FOptions.RootClass = &TForm::StaticClass();
-    std::error_code Ignored;
-    if (std::filesystem::is_directory(AFileName, Ignored))
-      throw EFOpenError("Cannot open file \"" + AFileName + "\": it is a folder, not a form file");
-    std::ifstream In(AFileName, std::ios::binary);
-    if (!In) throw EFOpenError("Cannot open file \"" + AFileName + "\"");
-    const std::string Text((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
-    const TFormObject Tree = ParseFormText(Text, AFileName);
+    const TFormObject Tree = ParseFormText(ReadFormFileText(AFileName), AFileName);
     FWrite.RootClassName = Tree.ClassName;
     FForm = static_cast<TForm*>(CreateForm(Tree, AFileName, Application, FOptions));
     try {
