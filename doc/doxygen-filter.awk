@@ -3,9 +3,10 @@
 # a declaration documents it, one after a declaration on its line documents that, and the
 # "=====" and "----" banners that only divide a header are dropped.
 BEGIN { head = 1 }
-# A comment's text as Doxygen reads it literally: a backslash, <, > and # would be markup there.
+# A comment's text as Doxygen reads it literally: a backslash, @, &, <, > and # would be markup
+# there.
 function plain(Text) {
-  gsub(/[\\<>#]/, "\\\\&", Text)
+  gsub(/[\\@&<>#]/, "\\\\&", Text)
   return Text
 }
 head && /^\/\// {
