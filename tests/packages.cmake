@@ -45,3 +45,13 @@ if(ZOR_DOXYGEN AND NOT WIN32)
            COMMAND sh -c "{ cat Doxyfile; echo 'OUTPUT_DIRECTORY = ${CMAKE_CURRENT_BINARY_DIR}/doc'; } | '${ZOR_DOXYGEN}' -"
            WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
 endif()
+
+# The demo's table: each kept value as designed, as saved and as restored, for both stores.
+if(NOT WIN32 AND TARGET zorform)
+  foreach(store registry ini)
+    add_test(NAME Demo.Table_${store} COMMAND ${PROJECT_SOURCE_DIR}/examples/run-demo.sh ${store} ${CMAKE_BINARY_DIR})
+    set_tests_properties(Demo.Table_${store} PROPERTIES
+      PASS_REGULAR_EXPRESSION "\nUserName +guest +Ada Lovelace +Ada Lovelace\n(.*\n)?Due.Time +[^ ]+ [AP]M +6:00:00 PM +6:00:00 PM\n"
+      ENVIRONMENT "ZOR_REGISTRY=;ZOR_WINDOWS_DIR=")
+  endforeach()
+endif()
