@@ -874,4 +874,57 @@ TEST_F(RegistryTest, TheStoresOwnReasonReachesTheMessage) {
 #endif
 }
 
+TEST_F(RegistryTest, DatabaseThatOthersPlantedOrMayWriteInASharedFolderIsRefused) {
+#ifdef _WIN32
+  GTEST_SKIP() << "file owners and modes of the database file, which Windows does not have";
+#else
+  if (geteuid() != 0) GTEST_SKIP() << "acts as a second user, which needs root";
+  const fs::path Shared = Dir / "shared";
+  fs::create_directory(Shared);
+  fs::permissions(Shared, fs::perms::all | fs::perms::sticky_bit);
+  const std::string File = (Shared / "registry.db").string();
+  TestEnv::TScopedEnv Env("ZOR_REGISTRY", File);
+  const auto Plant = [&](bool AsOther, const char* Suffix, fs::perms Mode) {
+    return WithoutWriteAccess(Dir, [&] {  // the child runs as the other user
+      if (!AsOther) return std::string("skipped");
+      if (*Suffix) TestEnv::WriteFile(File + Suffix, "");
+      else TRegIniFile("Software\\ZOR").WriteString("Test", "Edit1", "the other user's");
+      fs::permissions(File + Suffix, Mode);
+      return std::string("planted");
+    });
+  };
+  const auto All = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::group_write |
+                   fs::perms::others_read | fs::perms::others_write;
+  const struct {
+    const char* What;
+    bool ByOther;        // the other user makes the file; else this user
+    const char* Suffix;  // the file made: the database or its log
+    fs::perms Mode;
+    const char* Reason;
+  } Cases[] = {
+      {"another user's database", true, "", fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read,
+       "belongs to nobody (uid 65534), not to the current user"},
+      {"another user's database that anyone may write", true, "", All, "belongs to nobody"},
+      {"own database that anyone may write", false, "", All, "may be written by other users"},
+      {"another user's log beside the own database", true, "-wal", All, "belongs to nobody"},
+  };
+  for (const auto& C : Cases) {
+    if (!C.ByOther || *C.Suffix) TRegIniFile("Software\\ZOR").WriteString("Test", "Edit1", "mine");
+    EXPECT_EQ(Plant(C.ByOther, C.Suffix, C.Mode), C.ByOther ? "planted" : "skipped") << C.What;
+    if (!C.ByOther) fs::permissions(File + C.Suffix, C.Mode);
+    const std::string Before = TestEnv::ReadFile(File);
+    const std::string Refused = "The registry database " + File + " is not used: " + File + C.Suffix + " ";
+    for (const std::string& Message : {ErrorOf([] { TRegIniFile("Software\\ZOR").ReadString("Test", "Edit1", ""); }),
+                                       ErrorOf([] { TRegistry().OpenKey("Software\\ZOR", false); }),
+                                       ErrorOf([] { TRegIniFile("Software\\ZOR").WriteString("Test", "Edit1", "mine"); })})
+      EXPECT_TRUE(Message.rfind(Refused, 0) == 0 && Message.find(C.Reason) != std::string::npos) << C.What << ": " << Message;
+    EXPECT_EQ(TestEnv::ReadFile(File), Before) << C.What;
+    for (const char* Suffix : {"", "-wal", "-shm"}) fs::remove(File + Suffix);
+  }
+  // This user's own private database there is used.
+  TRegIniFile("Software\\ZOR").WriteString("Test", "Edit1", "mine");
+  EXPECT_EQ(TRegIniFile("Software\\ZOR").ReadString("Test", "Edit1", ""), "mine");
+#endif
+}
+
 }  // namespace

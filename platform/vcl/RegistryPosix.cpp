@@ -435,6 +435,12 @@ bool TSqliteBackend::Open(bool Create) {
   }
   if (S_ISLNK(St.st_mode)) Refuse("The registry database " + FileName + " is a symbolic link; it is not used");
   if (!S_ISREG(St.st_mode)) Refuse("The registry database " + FileName + " is not a regular file");
+  // NOTE: in a folder that others may write, a database (or its write-ahead log) that another
+  // user planted there would hand us their values and take ours.
+  for (const char* Suffix : {"", "-wal", "-shm"}) {
+    const std::string Refusal = ZorOS::SharedFileRefusal(FileName + Suffix);
+    if (!Refusal.empty()) Refuse("The registry database " + FileName + " is not used: " + Refusal);
+  }
   FFileName = FileName;
   FStat = St;
   FWritable = access(FileName.c_str(), W_OK) == 0 && access(Dir.c_str(), W_OK) == 0;
