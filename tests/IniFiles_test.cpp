@@ -15,6 +15,10 @@
 
 #ifndef _WIN32
 #include <csignal>
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -616,6 +620,119 @@ TEST_F(IniFileTest, KilledCommitLeavesTheOldOrTheNewFile) {
       ASSERT_TRUE(IsWhole(F, Values)) << "round " << Round << ", after the kill";
     }
   }
+  TIniFile(F).WriteString("S", "after", "1");
+  for (const auto& E : fs::directory_iterator(Dir))
+    EXPECT_EQ(E.path().filename(), "killed.ini") << "the next commit removes what killed writers left";
+}
+
+TEST_F(IniFileTest, WhatIsNoRegularFileIsRefusedAtOnce) {
+  Put(P("real.ini"), "[A]\r\nx=1\r\n");
+  ASSERT_EQ(::mkfifo(P("fifo.ini").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", P("zero.ini"));
+  fs::create_symlink(P("real.ini"), P("link.ini"));
+  fs::create_directory(P("dir.ini"));
+  for (const char* Name : {"fifo.ini", "zero.ini", "link.ini", "dir.ini"}) {
+    TIniFile Ini(P(Name));
+    try {
+      Ini.ReadString("A", "x", "");
+      ADD_FAILURE() << Name << " was read";
+    } catch (const EIniFileException& E) {
+      EXPECT_NE(E.Message().find(P(Name)), std::string::npos) << E.Message();
+    }
+    EXPECT_THROW(Ini.WriteString("A", "x", "2"), EIniFileException) << Name;
+  }
+  EXPECT_EQ(fs::status(P("fifo.ini")).type(), fs::file_type::fifo);
+  EXPECT_EQ(Get(P("real.ini")), "[A]\r\nx=1\r\n");
+}
+
+TEST_F(IniFileTest, ALockHeldElsewhereEndsTheWriteAndNothingIsWritten) {
+  const std::string F = P("held.ini");
+  const std::string Start = "[A]\r\nx=1\r\n";
+  Put(F, Start);
+  int Ready[2], Release[2];
+  ASSERT_EQ(::pipe(Ready), 0);
+  ASSERT_EQ(::pipe(Release), 0);
+  const pid_t Holder = Spawn([&] {
+    char C;
+    const int Fd = ::open(F.c_str(), O_RDONLY);
+    if (Fd < 0 || ::flock(Fd, LOCK_EX) != 0 || ::write(Ready[1], "!", 1) != 1) throw std::runtime_error("no lock");
+    (void)!::read(Release[0], &C, 1);
+  });
+  char C;
+  ASSERT_EQ(::read(Ready[0], &C, 1), 1);
+  TIniFile Ini(F);
+  EXPECT_EQ(Ini.LockTimeout(), 5000);
+  Ini.SetLockTimeout(100);
+  Ini.BeginRead();
+  EXPECT_EQ(Ini.ReadString("A", "x", ""), "1") << "reads take no lock";
+  Ini.EndRead();
+  try {
+    Ini.WriteString("A", "x", "2");
+    ADD_FAILURE() << "written while another process held the lock";
+  } catch (const EIniFileException& E) {
+    EXPECT_EQ(E.Message(), "Unable to lock " + F + ": it is locked by another process (waited 100 ms)");
+  }
+  Ini.BeginUpdate();
+  Ini.WriteString("A", "y", "3");
+  std::string Error;
+  EXPECT_FALSE(Ini.TryEndUpdate(&Error));
+  EXPECT_NE(Error.find("locked by another process"), std::string::npos) << Error;
+  EXPECT_EQ(Get(F), Start);
+  (void)!::write(Release[1], "!", 1);
+  EXPECT_TRUE(Succeeded(Holder));
+  for (int* Pipe : {Ready, Release}) {
+    ::close(Pipe[0]);
+    ::close(Pipe[1]);
+  }
+  Ini.WriteString("A", "x", "2");
+  EXPECT_EQ(Get(F), "[A]\r\nx=2\r\n");
+}
+
+TEST_F(IniFileTest, NewFilesTakeTheUmaskOldOnesKeepTheirModeAndNothingElseIsLeft) {
+  const std::string F = P("f.ini");
+  const mode_t Old = ::umask(077);
+  TIniFile(F).WriteString("A", "x", "1");
+  ::umask(Old);
+  EXPECT_EQ(fs::status(F).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  fs::permissions(F, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  Put(P(".f.ini.Dead01"), "a killed writer's copy");
+  TIniFile(F).WriteString("A", "x", "2");
+  EXPECT_EQ(fs::status(F).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  std::vector<std::string> Left;
+  for (const auto& E : fs::directory_iterator(Dir)) Left.push_back(E.path().filename().string());
+  EXPECT_EQ(Left, (std::vector<std::string>{"f.ini"})) << "no lock file, no temporary file";
+}
+
+TEST_F(IniFileTest, FilesInSharedFoldersThatOthersPlantedOrMayWriteAreRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a second user can be played only by root";
+  constexpr uid_t Other = 65534;
+  const fs::path Shared = Dir / "shared";
+  fs::create_directory(Shared);
+  fs::permissions(Shared, fs::perms::all | fs::perms::sticky_bit);
+  const std::string Planted = (Shared / "planted.ini").string(), Open = (Shared / "open.ini").string();
+  const std::string Evil = "[A]\r\nx=planted\r\n";
+  EXPECT_TRUE(Succeeded(Spawn([&] {
+    if (::setgroups(0, nullptr) != 0 || ::setresgid(Other, Other, Other) != 0 || ::setresuid(Other, Other, Other) != 0)
+      throw std::runtime_error("cannot become the other user");
+    Put(Planted, Evil);
+  })));
+  Put(Open, Evil);
+  fs::permissions(Open, fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec));
+  for (const auto& [F, Says] : {std::pair{Planted, "belongs to nobody (uid 65534)"}, {Open, "may be written by other users"}}) {
+    TIniFile Ini(F);
+    try {
+      Ini.ReadString("A", "x", "");
+      ADD_FAILURE() << F << " was read";
+    } catch (const EIniFileException& E) {
+      EXPECT_EQ(E.Message().rfind(F, 0), 0u) << E.Message();
+      EXPECT_NE(E.Message().find(Says), std::string::npos) << E.Message();
+    }
+    EXPECT_THROW(Ini.WriteString("A", "x", "mine"), EIniFileException);
+    EXPECT_EQ(Get(F), Evil);
+  }
+  const std::string Mine = (Shared / "mine.ini").string();
+  TIniFile(Mine).WriteString("A", "x", "1");
+  EXPECT_EQ(TIniFile(Mine).ReadString("A", "x", ""), "1") << "a file of one's own there is used";
 }
 
 #endif  // _WIN32

@@ -1,12 +1,16 @@
-// ZorOS: the folder calls, atomic writes, the file lock, shared libraries.
+// ZorOS: the folder calls, atomic writes, store files, the file locks, shared folders, shared
+// libraries.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <grp.h>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <sstream>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -142,11 +146,16 @@ TEST_F(ZorOSTest, PrivateFolderIsRefusedUnlessItIsOwnAndReal) {
 
 TEST_F(ZorOSTest, AtomicWriteReplacesWholeFilesAndRefusesLinks) {
   const std::string F = P("a.ini");
-  ZorOS::AtomicWriteFile(F, "one");
-  EXPECT_EQ(Slurp(F), "one");
   struct stat St{};
-  ASSERT_EQ(::stat(F.c_str(), &St), 0);
-  EXPECT_EQ(St.st_mode & 0777, 0644u);
+  for (const auto& [Mask, Mode] : {std::pair<mode_t, mode_t>{077, 0600}, {022, 0644}, {002, 0664}}) {
+    const mode_t Old = ::umask(Mask);
+    fs::remove(F);
+    ZorOS::AtomicWriteFile(F, "one");
+    ::umask(Old);
+    ASSERT_EQ(::stat(F.c_str(), &St), 0);
+    EXPECT_EQ(St.st_mode & 0777, Mode) << "a new file gets what the umask gives";
+  }
+  EXPECT_EQ(Slurp(F), "one");
   ::chmod(F.c_str(), 0600);
   ZorOS::AtomicWriteFile(F, "two");
   ASSERT_EQ(::stat(F.c_str(), &St), 0);
@@ -183,6 +192,36 @@ TEST_F(ZorOSTest, ReadWholeFileAndStamps) {
   EXPECT_THROW(ZorOS::ReadWholeFile(P("d"), Data), EOSError);
 }
 
+// Holds an exclusive flock on F in a child process until Release is written to; answers the
+// child's pid once the lock is held.
+pid_t HoldLock(const std::string& F, int Release[2]) {
+  int Ready[2];
+  if (::pipe(Ready) != 0 || ::pipe(Release) != 0) return -1;
+  const pid_t Child = ::fork();
+  if (Child == 0) {
+    const int Fd = ::open(F.c_str(), O_RDONLY);
+    char C;
+    if (Fd >= 0 && ::flock(Fd, LOCK_EX) == 0 && ::write(Ready[1], "!", 1) == 1) (void)!::read(Release[0], &C, 1);
+    ::_exit(0);
+  }
+  char C;
+  (void)!::read(Ready[0], &C, 1);
+  ::close(Ready[0]);
+  ::close(Ready[1]);
+  return Child;
+}
+
+// Expects that a TLock on F fails after Ms milliseconds, saying that another process holds it.
+template <class TLock>
+void ExpectLockedElsewhere(const std::string& F, int Ms) {
+  try {
+    TLock Lock(F, Ms);
+    ADD_FAILURE() << "the lock was granted while another process held it";
+  } catch (const EOSError& E) {
+    EXPECT_EQ(E.Message(), "Unable to lock " + F + ": it is locked by another process (waited " + std::to_string(Ms) + " ms)");
+  }
+}
+
 TEST_F(ZorOSTest, FileLockExcludesOtherProcesses) {
   const std::string F = P("locked.ini");
   int Ready[2];
@@ -210,6 +249,15 @@ TEST_F(ZorOSTest, FileLockExcludesOtherProcesses) {
   ::close(Ready[1]);
   EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0);
   EXPECT_THROW(ZorOS::TFileLock(P("missing/x.ini")), EOSError);
+
+  int Release[2];
+  const pid_t Holder = HoldLock(F + ".lock", Release);
+  ASSERT_GT(Holder, 0);
+  ExpectLockedElsewhere<ZorOS::TFileLock>(F, 50);
+  (void)!::write(Release[1], "!", 1);
+  ::waitpid(Holder, nullptr, 0);
+  ::close(Release[0]);
+  ::close(Release[1]);
 }
 
 // Runs Body in a child process as the user and group Id; answers the child's exit code.
@@ -289,6 +337,85 @@ TEST_F(ZorOSTest, SharedFolderRefusesFilesOfOthersAndFilesOthersMayWrite) {
                          : 1;
             }),
             0);
+}
+
+TEST_F(ZorOSTest, StoreFilesAreReadOnlyWhenRegularAndNeverThroughALink) {
+  std::string Data = "old";
+  ZorOS::TFileStamp Stamp;
+  EXPECT_FALSE(ZorOS::ReadStoreFile(P("none"), Data, Stamp));
+  EXPECT_EQ(Data, "");
+  ZorOS::AtomicWriteFile(P("real"), std::string("a\0b", 3));
+  ASSERT_TRUE(ZorOS::ReadStoreFile(P("real"), Data, Stamp));
+  EXPECT_EQ(Data, std::string("a\0b", 3));
+  EXPECT_EQ(Stamp, ZorOS::GetFileStamp(P("real")));
+  ASSERT_EQ(::mkfifo(P("fifo").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", P("zero"));
+  fs::create_symlink(P("real"), P("link"));
+  fs::create_directory(P("dir"));
+  const std::pair<const char*, const char*> Refused[] = {
+      {"fifo", "not a regular file"}, {"zero", "symbolic link"}, {"link", "symbolic link"}, {"dir", "not a regular file"}};
+  for (const auto& [Name, Why] : Refused) {
+    try {
+      ZorOS::ReadStoreFile(P(Name), Data, Stamp);
+      ADD_FAILURE() << Name << " was read";
+    } catch (const EOSError& E) {
+      EXPECT_NE(E.Message().find(P(Name)), std::string::npos) << E.Message();
+      EXPECT_NE(E.Message().find(Why), std::string::npos) << E.Message();
+    }
+    EXPECT_THROW(ZorOS::TReplacedFileLock(P(Name), 0), EOSError) << Name;
+  }
+}
+
+TEST_F(ZorOSTest, ReplacedFileLockFollowsTheFileAndWaitsBoundedly) {
+  const std::string F = P("held.ini");
+  ZorOS::AtomicWriteFile(F, "one");
+  int Release[2];
+  const pid_t Holder = HoldLock(F, Release);
+  ASSERT_GT(Holder, 0);
+  ExpectLockedElsewhere<ZorOS::TReplacedFileLock>(F, 100);
+  // The holder's file is replaced: its lock no longer guards the file at that path.
+  ZorOS::AtomicWriteFile(F, "two");
+  { ZorOS::TReplacedFileLock Lock(F, 100); }
+  (void)!::write(Release[1], "!", 1);
+  ::waitpid(Holder, nullptr, 0);
+  ::close(Release[0]);
+  ::close(Release[1]);
+
+  // A waiter whose file is replaced while it waits takes the lock of the new file.
+  int Ready[2];
+  ASSERT_EQ(::pipe(Ready), 0);
+  const pid_t Child = ::fork();
+  if (Child == 0) {
+    ZorOS::TReplacedFileLock Lock(F, 5000);
+    (void)!::write(Ready[1], "!", 1);
+    ::usleep(50000);
+    ZorOS::AtomicWriteFile(F, "three");
+    ::usleep(50000);
+    ::_exit(0);
+  }
+  char C;
+  ASSERT_EQ(::read(Ready[0], &C, 1), 1);
+  ::close(Ready[0]);
+  ::close(Ready[1]);
+  {
+    ZorOS::TReplacedFileLock Lock(F, 5000);
+    EXPECT_EQ(Slurp(F), "three");
+  }
+  ::waitpid(Child, nullptr, 0);
+  fs::remove(F);
+  { ZorOS::TReplacedFileLock Lock(F, 100); }  // no file: its folder
+  EXPECT_TRUE(fs::is_empty(Dir)) << "no lock file is made";
+}
+
+TEST_F(ZorOSTest, StaleTemporariesOfTheCurrentUserAreRemoved) {
+  const std::string F = P("x.ini");
+  const char* Names[] = {".x.ini.AbC123", ".x.ini.zz9999", ".x.ini.long123", ".y.ini.AbC123", "x.ini", ".x.ini.lock"};
+  for (const char* N : Names) std::ofstream(P(N)) << "x";
+  fs::create_directory(P(".x.ini.dir123"));
+  ZorOS::RemoveStaleTemporaries(F);
+  std::set<std::string> Left;
+  for (const auto& E : fs::directory_iterator(Dir)) Left.insert(E.path().filename().string());
+  EXPECT_EQ(Left, (std::set<std::string>{".x.ini.long123", ".y.ini.AbC123", "x.ini", ".x.ini.lock", ".x.ini.dir123"}));
 }
 
 TEST_F(ZorOSTest, SharedLibrariesAndModuleNames) {

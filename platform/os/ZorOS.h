@@ -34,10 +34,11 @@ std::string GetEnv(const char* Name);
 // naming the folder on failure.
 void ForceDirectories(const std::string& Dir, bool Private = false);
 
-// Replaces FileName by Data in one atomic step: a temporary file in the same folder, flushed,
-// then renamed over the target. Refuses (EOSError) to write through a symbolic link at the
-// target. Mode is used for a newly created file.
-void AtomicWriteFile(const std::string& FileName, const std::string& Data, unsigned Mode = 0644);
+// Replaces FileName by Data in one atomic step: a temporary file in the same folder
+// (.NAME.XXXXXX), flushed, then renamed over the target. Refuses (EOSError) to write through a
+// symbolic link at the target. An existing file keeps its mode; a new one gets Mode less the
+// umask, as any file the user creates.
+void AtomicWriteFile(const std::string& FileName, const std::string& Data, unsigned Mode = 0666);
 // Reads a whole file; false when it does not exist. Raises EOSError on other failures.
 bool ReadWholeFile(const std::string& FileName, std::string& Data);
 
@@ -63,10 +64,11 @@ TFileStamp GetFileStamp(const std::string& FileName);
 std::string SharedFileRefusal(const std::string& Path);
 
 // An exclusive advisory lock between processes on a lock file beside FileName, held for the
-// object's lifetime.
+// object's lifetime. Waits at most TimeoutMs milliseconds (for ever when negative), then
+// raises EOSError saying that FileName is locked by another process.
 class TFileLock {
 public:
-  explicit TFileLock(const std::string& FileName);
+  explicit TFileLock(const std::string& FileName, int TimeoutMs = -1);
   ~TFileLock();
   TFileLock(const TFileLock&) = delete;
   TFileLock& operator=(const TFileLock&) = delete;
@@ -74,6 +76,36 @@ public:
 private:
   intptr_t FHandle = -1;
 };
+
+#ifndef _WIN32
+// Reads a whole file as a store must read a file that others may have planted: without
+// following a symbolic link at FileName, without blocking, and only a regular file that
+// SharedFileRefusal accepts (checked on the file opened); false when it does not exist.
+// Raises EOSError naming the file otherwise, and on other failures.
+bool ReadStoreFile(const std::string& FileName, std::string& Data, TFileStamp& Stamp);
+
+// An exclusive advisory lock between processes on a file that is only ever replaced whole
+// (AtomicWriteFile), taken on the file itself (on its folder while there is none) and checked,
+// once granted, to be still the one at that path: no lock file is left beside it. Waits at most
+// TimeoutMs milliseconds (for ever when negative), then raises EOSError saying that FileName
+// is locked by another process; EOSError naming the file too when it is a symbolic link or not
+// a regular file.
+class TReplacedFileLock {
+public:
+  TReplacedFileLock(const std::string& FileName, int TimeoutMs);
+  ~TReplacedFileLock();
+  TReplacedFileLock(const TReplacedFileLock&) = delete;
+  TReplacedFileLock& operator=(const TReplacedFileLock&) = delete;
+
+private:
+  int FHandle = -1;
+};
+
+// Removes the temporary files that writers of FileName killed inside AtomicWriteFile left
+// beside it (the current user's only). Call it holding FileName's TReplacedFileLock: every
+// writer that is alive holds it while its temporary file exists.
+void RemoveStaleTemporaries(const std::string& FileName);
+#endif
 
 // Shared libraries. LoadLibrary answers nullptr and sets Error on failure.
 void* LoadLibrary(const std::string& FileName, std::string& Error);

@@ -3,9 +3,12 @@
 #include "platform/os/ZorOS.h"
 
 #include <cerrno>
+#include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <grp.h>
@@ -13,6 +16,8 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <random>
+#include <string_view>
 #include <vector>
 
 #include "platform/vcl/SysUtils.h"
@@ -131,6 +136,75 @@ std::string SharedRefusalOf(const std::string& Path, const struct stat& St) {
   return {};
 }
 
+// The temporary file of AtomicWriteFile: .NAME.XXXXXX beside FileName, made new with Mode
+// (less the umask). Answers its descriptor and sets Temp to its name.
+int MakeTemporary(const std::string& FileName, unsigned Mode, std::string& Temp) {
+  static constexpr char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  const size_t Slash = FileName.rfind('/');
+  const std::string Prefix = (Slash == std::string::npos ? std::string() : FileName.substr(0, Slash + 1)) + "." +
+                             FileName.substr(Slash == std::string::npos ? 0 : Slash + 1) + ".";
+  static thread_local std::mt19937_64 Rng(std::random_device{}() ^ static_cast<uint64_t>(::getpid()));
+  for (int Try = 0; Try < 100; ++Try) {
+    Temp = Prefix;
+    for (int I = 0; I < 6; ++I) Temp += Letters[Rng() % (sizeof Letters - 1)];
+    const int Fd = ::open(Temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(Mode));
+    if (Fd >= 0 || errno != EEXIST) return Fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// Takes an exclusive flock on Fd, waiting at most TimeoutMs (for ever when negative). Answers
+// 0, or the errno of the failure (EWOULDBLOCK when the time ran out).
+int LockWithin(int Fd, int TimeoutMs) {
+  if (TimeoutMs < 0) {
+    while (::flock(Fd, LOCK_EX) != 0)
+      if (errno != EINTR) return errno;
+    return 0;
+  }
+  const auto Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
+  for (int Pause = 1;; Pause = std::min(Pause * 2, 50)) {
+    if (::flock(Fd, LOCK_EX | LOCK_NB) == 0) return 0;
+    if (errno != EWOULDBLOCK && errno != EINTR) return errno;
+    const auto Now = std::chrono::steady_clock::now();
+    if (Now >= Deadline) return EWOULDBLOCK;
+    const auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - Now).count();
+    ::usleep(static_cast<useconds_t>(std::min<int64_t>(Pause, Left + 1)) * 1000);
+  }
+}
+
+[[noreturn]] void FailLock(const std::string& FileName, int Code, int TimeoutMs) {
+  if (Code == EWOULDBLOCK)
+    throw EOSError("Unable to lock " + FileName + ": it is locked by another process (waited " +
+                   std::to_string(TimeoutMs) + " ms)");
+  Fail("Unable to lock " + FileName, Code);
+}
+
+// Reads what is left of the open file Fd (of status St) into Data and closes it; What names
+// the file in errors.
+void ReadAll(int Fd, const struct stat& St, const std::string& What, std::string& Data) {
+  std::string Result;
+  Result.resize(static_cast<size_t>(St.st_size));
+  size_t Done = 0;
+  for (;;) {
+    if (Done == Result.size()) Result.resize(Done + 65536);  // the file grew since fstat
+    const ssize_t N = ::read(Fd, Result.data() + Done, Result.size() - Done);
+    if (N < 0 && errno == EINTR) continue;
+    if (N < 0) {
+      const int Code = errno;
+      ::close(Fd);
+      Fail(What, Code);
+    }
+    if (N == 0) break;
+    Done += static_cast<size_t>(N);
+  }
+  ::close(Fd);
+  Result.resize(Done);
+  Data = std::move(Result);
+}
+
+bool SameFile(const struct stat& A, const struct stat& B) { return A.st_dev == B.st_dev && A.st_ino == B.st_ino; }
+
 }  // namespace
 
 uint32_t GetWindowsDirectoryA(char* Buffer, uint32_t Size) {
@@ -228,19 +302,17 @@ void AtomicWriteFile(const std::string& FileName, const std::string& Data, unsig
     if (S_ISLNK(St.st_mode)) throw EOSError(What + ": it is a symbolic link");
     if (!S_ISREG(St.st_mode)) throw EOSError(What + ": it is not a regular file");
     Exists = true;
-    Mode = St.st_mode & 07777;
   } else if (errno != ENOENT) {
     Fail(What, errno);
   }
-  const std::string Dir = FolderOf(FileName);
-  const size_t Slash = FileName.rfind('/');
-  std::string Temp = (Slash == std::string::npos ? std::string() : FileName.substr(0, Slash + 1)) + "." +
-                     FileName.substr(Slash == std::string::npos ? 0 : Slash + 1) + ".XXXXXX";
-  const int Fd = ::mkostemp(Temp.data(), O_CLOEXEC);
+  std::string Temp;
+  // NOTE: a new file is made with Mode and the kernel takes the umask (and a default ACL) off;
+  // a replacement takes the mode of the file it replaces.
+  const int Fd = MakeTemporary(FileName, Exists ? 0600 : Mode, Temp);
   if (Fd < 0) Fail(What, errno);
   try {
     WriteAll(Fd, Data, What);
-    if (::fchmod(Fd, static_cast<mode_t>(Mode)) != 0) Fail(What, errno);
+    if (Exists && ::fchmod(Fd, St.st_mode & 07777) != 0) Fail(What, errno);
     // A file another user owns keeps its owner when root rewrites it.
     if (Exists && ::geteuid() == 0 && St.st_uid != 0 && ::fchown(Fd, St.st_uid, St.st_gid) != 0) Fail(What, errno);
     if (::fsync(Fd) != 0) Fail(What, errno);
@@ -259,7 +331,7 @@ void AtomicWriteFile(const std::string& FileName, const std::string& Data, unsig
     ::unlink(Temp.c_str());
     Fail(What, Code);
   }
-  SyncFolder(Dir);
+  SyncFolder(FolderOf(FileName));
 }
 
 bool ReadWholeFile(const std::string& FileName, std::string& Data, TFileStamp& Stamp) {
@@ -277,22 +349,7 @@ bool ReadWholeFile(const std::string& FileName, std::string& Data, TFileStamp& S
     ::close(Fd);
     Fail(What, Code);
   }
-  std::string Result;
-  Result.reserve(static_cast<size_t>(St.st_size));
-  char Chunk[65536];
-  for (;;) {
-    const ssize_t N = ::read(Fd, Chunk, sizeof Chunk);
-    if (N < 0 && errno == EINTR) continue;
-    if (N < 0) {
-      const int Code = errno;
-      ::close(Fd);
-      Fail(What, Code);
-    }
-    if (N == 0) break;
-    Result.append(Chunk, static_cast<size_t>(N));
-  }
-  ::close(Fd);
-  Data = std::move(Result);
+  ReadAll(Fd, St, What, Data);
   Stamp = StampOf(St);
   return true;
 }
@@ -315,23 +372,118 @@ std::string SharedFileRefusal(const std::string& Path) {
   return SharedRefusalOf(Path, St);
 }
 
-TFileLock::TFileLock(const std::string& FileName) {
+TFileLock::TFileLock(const std::string& FileName, int TimeoutMs) {
   const std::string LockName = FileName + ".lock";
   int Fd = ::open(LockName.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
   // A lock file someone else made may be readable only; flock works on that too.
   if (Fd < 0 && errno == EACCES) Fd = ::open(LockName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (Fd < 0) Fail("Unable to lock " + FileName, errno);
-  while (::flock(Fd, LOCK_EX) != 0) {
-    if (errno == EINTR) continue;
-    const int Code = errno;
+  if (const int Code = LockWithin(Fd, TimeoutMs)) {
     ::close(Fd);
-    Fail("Unable to lock " + FileName, Code);
+    FailLock(FileName, Code, TimeoutMs);
   }
   FHandle = Fd;
 }
 
 TFileLock::~TFileLock() {
   if (FHandle >= 0) ::close(static_cast<int>(FHandle));  // closing releases the lock
+}
+
+bool ReadStoreFile(const std::string& FileName, std::string& Data, TFileStamp& Stamp) {
+  const std::string What = "Unable to read " + FileName;
+  struct stat Link{};
+  if (::lstat(FileName.c_str(), &Link) != 0) {
+    if (errno != ENOENT) Fail(What, errno);
+    Data.clear();
+    Stamp = TFileStamp{};
+    return false;
+  }
+  // NOTE: checked before the open too, so that nothing but a regular file is ever opened.
+  if (S_ISLNK(Link.st_mode)) throw EOSError(What + ": it is a symbolic link");
+  if (!S_ISREG(Link.st_mode)) throw EOSError(What + ": it is not a regular file");
+  const int Fd = ::open(FileName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (Fd < 0 && errno == ENOENT) {
+    Data.clear();
+    Stamp = TFileStamp{};
+    return false;
+  }
+  if (Fd < 0 && errno == ELOOP) throw EOSError(What + ": it is a symbolic link");
+  if (Fd < 0) Fail(What, errno);
+  struct stat St{};
+  std::string Problem;
+  if (::fstat(Fd, &St) != 0) Problem = ErrorText(errno);
+  else if (!S_ISREG(St.st_mode)) Problem = "it is not a regular file";
+  else if (std::string Refusal = SharedRefusalOf(FileName, St); !Refusal.empty()) {
+    ::close(Fd);
+    throw EOSError(Refusal + ", so it is not used");
+  }
+  if (!Problem.empty()) {
+    ::close(Fd);
+    throw EOSError(What + ": " + Problem);
+  }
+  ReadAll(Fd, St, What, Data);
+  Stamp = StampOf(St);
+  return true;
+}
+
+TReplacedFileLock::TReplacedFileLock(const std::string& FileName, int TimeoutMs) {
+  const auto Start = std::chrono::steady_clock::now();
+  for (;;) {
+    int Left = TimeoutMs;
+    if (TimeoutMs >= 0) {
+      const auto Spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - Start);
+      Left = static_cast<int>(std::max<int64_t>(0, TimeoutMs - Spent.count()));
+    }
+    // The file itself, or its folder while there is none.
+    struct stat Before{};
+    const bool Exists = ::lstat(FileName.c_str(), &Before) == 0;
+    if (!Exists && errno != ENOENT) Fail("Unable to lock " + FileName, errno);
+    if (Exists && S_ISLNK(Before.st_mode)) throw EOSError("Unable to lock " + FileName + ": it is a symbolic link");
+    if (Exists && !S_ISREG(Before.st_mode)) throw EOSError("Unable to lock " + FileName + ": it is not a regular file");
+    const int Fd = Exists ? ::open(FileName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)
+                          : ::open(FolderOf(FileName).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (Fd < 0 && Exists && errno == ENOENT) continue;  // replaced or removed meanwhile
+    if (Fd < 0) Fail("Unable to lock " + FileName, errno);
+    struct stat Locked{};
+    if (::fstat(Fd, &Locked) != 0 || (Exists && !SameFile(Locked, Before))) {
+      ::close(Fd);
+      continue;
+    }
+    if (const int Code = LockWithin(Fd, Left)) {
+      ::close(Fd);
+      FailLock(FileName, Code, TimeoutMs);
+    }
+    // NOTE: a writer that held the lock may have replaced the file or made it; then this lock
+    // guards nothing, and the one of the file now at that path is taken instead.
+    struct stat After{};
+    const bool Now = ::lstat(FileName.c_str(), &After) == 0;
+    if (Now == Exists && (!Exists || SameFile(After, Locked))) {
+      FHandle = Fd;
+      return;
+    }
+    ::close(Fd);
+  }
+}
+
+TReplacedFileLock::~TReplacedFileLock() {
+  if (FHandle >= 0) ::close(FHandle);  // closing releases the lock
+}
+
+void RemoveStaleTemporaries(const std::string& FileName) {
+  const std::string Dir = FolderOf(FileName);
+  const size_t Slash = FileName.rfind('/');
+  const std::string Prefix = "." + FileName.substr(Slash == std::string::npos ? 0 : Slash + 1) + ".";
+  DIR* D = ::opendir(Dir.c_str());
+  if (!D) return;
+  const int DirFd = ::dirfd(D);
+  while (const dirent* E = ::readdir(D)) {
+    const std::string_view Name = E->d_name;
+    if (Name.size() != Prefix.size() + 6 || Name.substr(0, Prefix.size()) != Prefix) continue;
+    struct stat St{};
+    if (::fstatat(DirFd, E->d_name, &St, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISREG(St.st_mode) && St.st_uid == ::geteuid()) ::unlinkat(DirFd, E->d_name, 0);
+  }
+  ::closedir(D);
 }
 
 void* LoadLibrary(const std::string& FileName, std::string& Error) {

@@ -223,17 +223,26 @@ TFileStamp GetFileStamp(const std::string& FileName) {
 // NOTE: folders shared between users are guarded by their access lists on Windows.
 std::string SharedFileRefusal(const std::string&) { return {}; }
 
-TFileLock::TFileLock(const std::string& FileName) {
+TFileLock::TFileLock(const std::string& FileName, int TimeoutMs) {
   const std::string LockName = FileName + ".lock";
   HANDLE H = ::CreateFileA(LockName.c_str(), GENERIC_READ | GENERIC_WRITE,
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
   if (H == INVALID_HANDLE_VALUE) Fail("Unable to lock " + FileName, ::GetLastError());
-  OVERLAPPED Where{};
-  if (!::LockFileEx(H, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &Where)) {
+  const DWORD Flags = LOCKFILE_EXCLUSIVE_LOCK | (TimeoutMs >= 0 ? LOCKFILE_FAIL_IMMEDIATELY : 0);
+  const ULONGLONG Deadline = ::GetTickCount64() + static_cast<ULONGLONG>(TimeoutMs < 0 ? 0 : TimeoutMs);
+  for (DWORD Pause = 1;; Pause = std::min<DWORD>(Pause * 2, 50)) {
+    OVERLAPPED Where{};
+    if (::LockFileEx(H, Flags, 0, MAXDWORD, MAXDWORD, &Where)) break;
     const DWORD Code = ::GetLastError();
-    ::CloseHandle(H);
-    Fail("Unable to lock " + FileName, Code);
+    if (Code != ERROR_LOCK_VIOLATION || ::GetTickCount64() >= Deadline) {
+      ::CloseHandle(H);
+      if (Code == ERROR_LOCK_VIOLATION)
+        throw EOSError("Unable to lock " + FileName + ": it is locked by another process (waited " +
+                       std::to_string(TimeoutMs) + " ms)");
+      Fail("Unable to lock " + FileName, Code);
+    }
+    ::Sleep(Pause);
   }
   FHandle = reinterpret_cast<intptr_t>(H);
 }

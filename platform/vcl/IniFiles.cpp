@@ -163,6 +163,10 @@ void TIniFile::BeginRead() { FImpl->BeginRead(); }
 
 void TIniFile::EndRead() noexcept { FImpl->EndRead(); }
 
+int TIniFile::LockTimeout() const { return FImpl->LockTimeout; }
+
+void TIniFile::SetLockTimeout(int AMilliseconds) { FImpl->LockTimeout = AMilliseconds; }
+
 // ---------------------------------------------------------------- the engines' block depths
 
 void TIniBlocks::CheckWrite(const std::string& FileName) const {

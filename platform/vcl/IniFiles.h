@@ -93,6 +93,13 @@ public:
   // the message in AError when it is given.
   bool TryEndUpdate(std::string* AError = nullptr) noexcept;
 
+#ifdef ZOR_GEN3
+  // How long a write waits for another process that holds the file's lock before it raises
+  // EIniFileException, writing nothing (milliseconds, 5000 at first; negative: for ever).
+  int LockTimeout() const;
+  void SetLockTimeout(int AMilliseconds);
+#endif
+
 private:
   std::string FFileName;
 #ifdef ZOR_GEN3
@@ -123,6 +130,10 @@ public:
   void CancelUpdate() noexcept override;
   void BeginRead() override;
   void EndRead() noexcept override;
+  // How long a write waits for another process that holds the file's lock before it raises
+  // EIniFileException, writing nothing (milliseconds, 5000 at first; negative: for ever).
+  int LockTimeout() const;
+  void SetLockTimeout(int AMilliseconds);
 
 private:
   std::unique_ptr<TIniFileImpl> FImpl;

@@ -11,6 +11,8 @@
 // string lists are handled above it, once for every platform.
 struct TIniFileImpl {
   virtual ~TIniFileImpl() = default;
+  // How long a write waits for another process's lock on the file, in milliseconds.
+  int LockTimeout = 5000;
   virtual std::string ReadString(const std::string& Section, const std::string& Ident,
                                  const std::string& Default) = 0;
   virtual void WriteString(const std::string& Section, const std::string& Ident, const std::string& Value) = 0;

@@ -25,8 +25,11 @@
 //   ends at it, as the profile calls read it; bytes that are not UTF-8 stay as they are.
 // - A file starting with the UTF-16LE byte order mark is read as UTF-16 (kept as UTF-8 inside)
 //   and written back so; a UTF-8 mark is kept.
-// - Each write (or each update block) is one atomic replacement of the file made under a lock,
-//   over the file as it is at that moment, so writes of other processes are kept.
+// - Each write (or each update block) is one atomic replacement of the file made under a lock
+//   on the file itself (waited for a bounded time), over the file as it is at that moment, so
+//   writes of other processes are kept; temporary files of killed writers go then too.
+// - Only a regular file is read, never through a symbolic link, and not one in a shared folder
+//   that another user owns or others may write.
 #include <algorithm>
 #include <optional>
 #include <unordered_map>
@@ -602,7 +605,7 @@ private:
     if (FLoaded && Now == FStamp) return;
     std::string Data;
     ZorOS::TFileStamp Stamp;
-    ZorOS::ReadWholeFile(Path(), Data, Stamp);
+    ZorOS::ReadStoreFile(Path(), Data, Stamp);
     FLoaded = false;
     FApplied = 0;
     FText.Parse(Data);
@@ -643,10 +646,11 @@ private:
     FLoaded = false;
     Guarded([&] {
       const std::string& P = Path();
-      ZorOS::TFileLock Lock(P);
+      ZorOS::TReplacedFileLock Lock(P, LockTimeout);
+      ZorOS::RemoveStaleTemporaries(P);
       std::string Data;
       ZorOS::TFileStamp Stamp;
-      ZorOS::ReadWholeFile(P, Data, Stamp);
+      ZorOS::ReadStoreFile(P, Data, Stamp);
       if (!(Reusable && Data == FData)) {
         FText.Parse(Data);
         FData = std::move(Data);
@@ -656,7 +660,7 @@ private:
       if (FText.Changed()) {
         std::string Out = FText.Text();
         if (Out != FData) {
-          ZorOS::AtomicWriteFile(P, Out, 0644);
+          ZorOS::AtomicWriteFile(P, Out);
           Stamp = ZorOS::GetFileStamp(P);  // still under the lock: no other writer of ours came between
         }
         FText.Settle(Out);
