@@ -108,7 +108,11 @@ bool TextToUtf16(std::string_view S, std::string& B) {
   };
   for (size_t I = 0; I < S.size();) {
     const auto C0 = static_cast<unsigned char>(S[I]);
-    const int Len = C0 < 0x80 ? 1 : C0 >= 0xF0 && C0 < 0xF5 ? 4 : C0 >= 0xE0 && C0 < 0xF0 ? 3 : C0 >= 0xC2 && C0 < 0xE0 ? 2 : 0;
+    const int Len = C0 < 0x80                 ? 1
+                    : C0 >= 0xF0 && C0 < 0xF5 ? 4
+                    : C0 >= 0xE0 && C0 < 0xF0 ? 3
+                    : C0 >= 0xC2 && C0 < 0xE0 ? 2
+                                              : 0;
     if (Len == 0 || I + static_cast<size_t>(Len) > S.size()) return false;
     uint32_t C = Len == 1 ? C0 : C0 & (0x7F >> Len);
     for (int K = 1; K < Len; ++K) {
@@ -143,7 +147,8 @@ std::string Decode(const std::string& Bytes, const std::string& FileName) {
     size_t J = I;
     while (J + 1 < Bytes.size() && !(Bytes[J] == '\n' && Bytes[J + 1] == '\0')) J += 2;
     J = J + 2 < Bytes.size() ? J + 2 : Bytes.size();  // with its line feed
-    if (!Utf16ToText(std::string_view(Bytes).substr(I, J - I), Line)) throw Exception(FileName + ", line " + std::to_string(Number) + ": " + NotConvertible());
+    if (!Utf16ToText(std::string_view(Bytes).substr(I, J - I), Line))
+      throw Exception(FileName + ", line " + std::to_string(Number) + ": " + NotConvertible());
     Text += Line;
     I = J;
   }

@@ -85,7 +85,8 @@ const struct {
   int Positional;
   int File;  // the position of the FILE argument, -1 for none
 } Commands[] = {
-    {"query", "ves", 1, -1}, {"add", "vetdf", 1, -1}, {"delete", "veaf", 1, -1}, {"export", "y", 2, 1}, {"import", "", 1, 0},
+    {"query", "ves", 1, -1}, {"add", "vetdf", 1, -1}, {"delete", "veaf", 1, -1},
+    {"export", "y", 2, 1},   {"import", "", 1, 0},
 };
 
 TArgs ParseArgs(const std::vector<std::string>& Argv) {
