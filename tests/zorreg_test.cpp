@@ -251,6 +251,11 @@ TEST_F(ZorregTest, ImportTakesRegeditFilesWithDeletions) {
        ", line 4: the root key cannot be deleted"},
       {"Windows Registry Editor Version 5.00\r\n[HKEY_CURRENT_USER\\New]\r\n\"A\"=hex(1):00,d8,00,00\r\n",
        ", line 3: text that cannot be converted to "},  // an unpaired surrogate
+#ifndef _WIN32  // a failure of the store itself midway: the registry has no transactions there
+      {"Windows Registry Editor Version 5.00\r\n[HKEY_CURRENT_USER\\New]\r\n\"A\"=\"1\"\r\n[HKEY_CURRENT_USER\\New\\" +
+           std::string(300, 'x') + "]\r\n",
+       ", line 4: failed to create the key HKEY_CURRENT_USER\\New\\xxx"},
+#endif
   };
   for (const auto& B : Bad) {
     WriteFile(File, B.Body);

@@ -43,7 +43,7 @@ std::vector<std::string> Names(TRegistry& R, bool Keys) {
 std::string Export(const std::string& Sub) {
   std::string Out = RegFile::Header();
   TRegistry R;
-  R.BeginUpdate();  // one snapshot of the whole tree
+  R.BeginRead();  // one snapshot of the whole tree
   try {
     const std::function<void(const std::string&)> Write = [&](const std::string& Key) {
       R.OpenKeyReadOnly("\\" + Key);
@@ -59,10 +59,10 @@ std::string Export(const std::string& Sub) {
     };
     Write(Sub);
   } catch (...) {
-    R.EndUpdate();
+    R.EndRead();
     throw;
   }
-  R.EndUpdate();
+  R.EndRead();
   return RegFile::FileOf(Out);
 }
 
@@ -93,7 +93,7 @@ void Import(const std::string& Bytes, const std::string& FileName) {
       }
     }
   } catch (...) {
-    R.EndUpdate();  // TODO CancelUpdate
+    R.CancelUpdate();
     throw;
   }
   R.EndUpdate();

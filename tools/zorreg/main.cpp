@@ -244,7 +244,14 @@ void Query(const TArgs& A) {
     }
     for (const std::string& N : Subs) Block(Join(Sub, N));
   };
-  Block(K.Sub);
+  R.BeginRead();  // one snapshot of the whole tree
+  try {
+    Block(K.Sub);
+  } catch (...) {
+    R.EndRead();
+    throw;
+  }
+  R.EndRead();
   if (One && !Found) throw ENotFound{};
   std::cout << Out;
 }
@@ -274,7 +281,7 @@ void Delete(const TArgs& A) {
     try {
       for (const std::string& N : Names(R, false)) R.DeleteValue(N);
     } catch (...) {
-      R.EndUpdate();
+      R.CancelUpdate();
       throw;
     }
     R.EndUpdate();
