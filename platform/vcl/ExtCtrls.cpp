@@ -18,6 +18,38 @@ TCustomPanel::TCustomPanel(TComponent* AOwner) : TCustomControl(AOwner) {
   SetBounds(0, 0, 185, 41);
 }
 
+void TCustomPanel::SetAlignment(TAlignment AValue) {
+  FAlignment = AValue;
+  PushLook();
+}
+
+void TCustomPanel::SetBevelInner(TBevelCut AValue) {
+  FBevelInner = AValue;
+  PushLook();
+}
+
+void TCustomPanel::SetBevelOuter(TBevelCut AValue) {
+  FBevelOuter = AValue;
+  PushLook();
+}
+
+void TCustomPanel::SetBevelWidth(TBevelWidth AValue) {
+  FBevelWidth = AValue;
+  PushLook();
+}
+
+void TCustomPanel::PushLook() {
+  if (auto* P = PeerAs<ZorWS::TWSCustomPanel>()) {
+    P->SetAlignment(FAlignment);
+    P->SetBevel(FBevelOuter, FBevelInner, FBevelWidth);
+  }
+}
+
+void TCustomPanel::CreateWnd() {
+  TCustomControl::CreateWnd();
+  PushLook();
+}
+
 void TCustomPanel::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   const bool Resized = AWidth != Width() || AHeight != Height();
   TCustomControl::SetBounds(ALeft, ATop, AWidth, AHeight);
@@ -71,10 +103,35 @@ void TCustomRadioGroup::SetItemIndex(int AValue) {
   const int Index = std::clamp(AValue, -1, FItems->Count() - 1);
   if (Index == FItemIndex) return;
   FItemIndex = Index;
+  if (auto* P = PeerAs<ZorWS::TWSCustomRadioGroup>(); P && !FromPeer()) P->SetItemIndex(Index);
   Click();
 }
 
-void TCustomRadioGroup::SetColumns(int AValue) { FColumns = std::clamp(AValue, 1, 16); }
+void TCustomRadioGroup::SetColumns(int AValue) {
+  FColumns = std::clamp(AValue, 1, 16);
+  PushItems();
+}
+
+void TCustomRadioGroup::PushItems() {
+  auto* P = PeerAs<ZorWS::TWSCustomRadioGroup>();
+  if (!P) return;
+  std::vector<std::string> Items;
+  for (int I = 0; I < FItems->Count(); ++I) Items.push_back(FItems->Strings(I));
+  P->SetItems(Items, FColumns);
+  P->SetItemIndex(FItemIndex);
+}
+
+void TCustomRadioGroup::CreateWnd() {
+  TCustomGroupBox::CreateWnd();
+  PushItems();
+}
+
+void TCustomRadioGroup::WSChanged() {
+  auto* P = PeerAs<ZorWS::TWSCustomRadioGroup>();
+  if (!P) return;
+  const int Chosen = P->ItemIndex();
+  PullFromPeer([&] { SetItemIndex(Chosen); });
+}
 
 void TCustomRadioGroup::Loaded() {
   TCustomGroupBox::Loaded();
@@ -84,6 +141,7 @@ void TCustomRadioGroup::Loaded() {
 void TCustomRadioGroup::ItemsChanged(TObject*) {
   if (HasState(csLoading)) return;
   FItemIndex = std::min(FItemIndex, FItems->Count() - 1);
+  PushItems();
 }
 
 ZOR_IMPLEMENT_CLASS(TRadioGroup, TCustomRadioGroup) {

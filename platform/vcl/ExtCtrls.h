@@ -8,6 +8,7 @@
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
+#include "platform/ws/WSExtCtrls.h"
 
 enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
 ZOR_DECLARE_ENUM(TBevelCut);
@@ -21,13 +22,13 @@ class TCustomPanel : public TCustomControl {
   // Appearance settings, kept as state: the caption's place, the bevels and border, and
   // how it repaints.
   TAlignment Alignment() const { return FAlignment; }
-  void SetAlignment(TAlignment AValue) { FAlignment = AValue; }
+  void SetAlignment(TAlignment AValue);
   TBevelCut BevelInner() const { return FBevelInner; }
-  void SetBevelInner(TBevelCut AValue) { FBevelInner = AValue; }
+  void SetBevelInner(TBevelCut AValue);
   TBevelCut BevelOuter() const { return FBevelOuter; }
-  void SetBevelOuter(TBevelCut AValue) { FBevelOuter = AValue; }
+  void SetBevelOuter(TBevelCut AValue);
   TBevelWidth BevelWidth() const { return FBevelWidth; }
-  void SetBevelWidth(TBevelWidth AValue) { FBevelWidth = AValue; }
+  void SetBevelWidth(TBevelWidth AValue);
   TBorderWidth BorderWidth() const { return FBorderWidth; }
   void SetBorderWidth(TBorderWidth AValue) { FBorderWidth = AValue; }
   TBorderStyle BorderStyle() const { return FBorderStyle; }
@@ -39,8 +40,10 @@ class TCustomPanel : public TCustomControl {
   // Fired after every change of size.
   void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
   TNotifyEvent OnResize;
+  void CreateWnd() override;
 
 private:
+  void PushLook();
   TAlignment FAlignment = taCenter;
   TBevelCut FBevelInner = bvNone;
   TBevelCut FBevelOuter = bvRaised;
@@ -75,9 +78,15 @@ class TCustomRadioGroup : public TCustomGroupBox {
   int Columns() const { return FColumns; }
   void SetColumns(int AValue);
   void Loaded() override;
+  void CreateWnd() override;
+
+protected:
+  // The user chose a button.
+  void WSChanged() override;
 
 private:
   void ItemsChanged(TObject* Sender);
+  void PushItems();
   std::unique_ptr<TStringList> FItems;
   int FItemIndex = -1;
   int FColumns = 1;

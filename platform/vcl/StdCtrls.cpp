@@ -45,6 +45,24 @@ void TCustomLabel::SetFocusControl(TWinControl* AValue) {
   if (AValue) AValue->FreeNotification(this);
 }
 
+void TCustomLabel::SetAlignment(TAlignment AValue) {
+  FAlignment = AValue;
+  if (auto* P = PeerAs<ZorWS::TWSCustomLabel>()) P->SetAlignment(AValue);
+}
+
+void TCustomLabel::SetWordWrap(bool AValue) {
+  FWordWrap = AValue;
+  if (auto* P = PeerAs<ZorWS::TWSCustomLabel>()) P->SetWordWrap(AValue);
+}
+
+void TCustomLabel::CreateWnd() {
+  TGraphicControl::CreateWnd();
+  if (auto* P = PeerAs<ZorWS::TWSCustomLabel>()) {
+    P->SetAlignment(FAlignment);
+    P->SetWordWrap(FWordWrap);
+  }
+}
+
 void TCustomLabel::Notification(TComponent* AComponent, TOperation Operation) {
   if (Operation == opRemove && AComponent == FFocusControl) FFocusControl = nullptr;
   TGraphicControl::Notification(AComponent, Operation);
@@ -277,6 +295,16 @@ ZOR_IMPLEMENT_CLASS(TButton, TButtonControl) {
 
 TButton::TButton(TComponent* AOwner) : TButtonControl(AOwner) { SetBounds(0, 0, 75, 25); }
 
+void TButton::SetDefault(bool AValue) {
+  FDefault = AValue;
+  if (auto* P = PeerAs<ZorWS::TWSButton>()) P->SetDefault(AValue);
+}
+
+void TButton::CreateWnd() {
+  TButtonControl::CreateWnd();
+  if (auto* P = PeerAs<ZorWS::TWSButton>()) P->SetDefault(FDefault);
+}
+
 void TButton::Click() {
   if (TCustomForm* Form = GetParentForm(this)) Form->SetModalResult(FModalResult);
   TButtonControl::Click();
@@ -291,7 +319,21 @@ void TCustomCheckBox::SetChecked(bool AValue) { SetState(AValue ? cbChecked : cb
 void TCustomCheckBox::SetState(TCheckBoxState AValue) {
   if (FState == AValue) return;
   FState = AValue;
+  if (auto* P = PeerAs<ZorWS::TWSCustomCheckBox>()) P->SetState(AValue);
   if (!IsLoading(this)) Click();
+}
+
+void TCustomCheckBox::SetAllowGrayed(bool AValue) {
+  FAllowGrayed = AValue;
+  if (auto* P = PeerAs<ZorWS::TWSCustomCheckBox>()) P->SetAllowGrayed(AValue);
+}
+
+void TCustomCheckBox::CreateWnd() {
+  TButtonControl::CreateWnd();
+  if (auto* P = PeerAs<ZorWS::TWSCustomCheckBox>()) {
+    P->SetAllowGrayed(FAllowGrayed);
+    P->SetState(FState);
+  }
 }
 
 void TCustomCheckBox::Toggle() {
@@ -337,9 +379,15 @@ TRadioButton::TRadioButton(TComponent* AOwner) : TButtonControl(AOwner) {
   SetBounds(0, 0, 113, 17);
 }
 
+void TRadioButton::CreateWnd() {
+  TButtonControl::CreateWnd();
+  if (auto* P = PeerAs<ZorWS::TWSRadioButton>()) P->SetChecked(FChecked);
+}
+
 void TRadioButton::SetChecked(bool AValue) {
   if (FChecked == AValue) return;
   FChecked = AValue;
+  if (auto* P = PeerAs<ZorWS::TWSRadioButton>()) P->SetChecked(AValue);
   SetTabStop(AValue);
   if (!AValue) return;
   if (TWinControl* P = Parent())
@@ -657,6 +705,7 @@ void TScrollBar::SetKind(TScrollBarKind AValue) {
   if (FKind == AValue) return;
   FKind = AValue;
   if (!IsLoading(this)) SetBounds(Left(), Top(), Height(), Width());
+  PushParams();
 }
 
 void TScrollBar::SetParams(int APosition, int AMin, int AMax) {
@@ -672,7 +721,40 @@ void TScrollBar::SetParams(int APosition, int AMin, int AMax) {
   FMin = AMin;
   FMax = AMax;
   FPosition = Pos;
+  if (!FromPeer()) PushParams();
   if (Changed && OnChange) OnChange(this);
+}
+
+void TScrollBar::SetSmallChange(int AValue) {
+  FSmallChange = AValue;
+  PushParams();
+}
+
+void TScrollBar::SetLargeChange(int AValue) {
+  FLargeChange = AValue;
+  PushParams();
+}
+
+void TScrollBar::SetPageSize(int AValue) {
+  FPageSize = AValue;
+  PushParams();
+}
+
+void TScrollBar::PushParams() {
+  if (auto* P = PeerAs<ZorWS::TWSScrollBar>())
+    P->SetParams(FKind, FPosition, FMin, FMax, FSmallChange, FLargeChange, FPageSize);
+}
+
+void TScrollBar::CreateWnd() {
+  TWinControl::CreateWnd();
+  PushParams();
+}
+
+void TScrollBar::WSChanged() {
+  auto* P = PeerAs<ZorWS::TWSScrollBar>();
+  if (!P) return;
+  const int Moved = P->Position();
+  PullFromPeer([&] { SetPosition(Moved); });
 }
 
 void TScrollBar::Loaded() {

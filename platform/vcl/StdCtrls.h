@@ -20,14 +20,14 @@ class TCustomLabel : public TGraphicControl {
   explicit TCustomLabel(TComponent* AOwner);
   // How the caption sits in the label's width.
   TAlignment Alignment() const { return FAlignment; }
-  void SetAlignment(TAlignment AValue) { FAlignment = AValue; }
+  void SetAlignment(TAlignment AValue);
   // Kept as a setting: nothing is measured, so the size does not follow the caption.
   bool AutoSize() const { return FAutoSize; }
   void SetAutoSize(bool AValue) { FAutoSize = AValue; }
   // Appearance settings, kept as state: breaking long captions, showing '&' as an underline,
   // letting the parent show through.
   bool WordWrap() const { return FWordWrap; }
-  void SetWordWrap(bool AValue) { FWordWrap = AValue; }
+  void SetWordWrap(bool AValue);
   bool ShowAccelChar() const { return FShowAccelChar; }
   void SetShowAccelChar(bool AValue) { FShowAccelChar = AValue; }
   bool Transparent() const { return FTransparent; }
@@ -37,6 +37,7 @@ class TCustomLabel : public TGraphicControl {
   void SetFocusControl(TWinControl* AValue);
   void Notification(TComponent* AComponent, TOperation Operation) override;
   ZOR_REMOVAL_NOTICES_ONLY(TCustomLabel);
+  void CreateWnd() override;
 
 private:
   TAlignment FAlignment = taLeftJustify;
@@ -183,7 +184,7 @@ class TButton : public TButtonControl {
   explicit TButton(TComponent* AOwner);
   // The button that Enter presses.
   bool Default() const { return FDefault; }
-  void SetDefault(bool AValue) { FDefault = AValue; }
+  void SetDefault(bool AValue);
   // The button that Esc presses.
   bool Cancel() const { return FCancel; }
   void SetCancel(bool AValue) { FCancel = AValue; }
@@ -192,6 +193,7 @@ class TButton : public TButtonControl {
   void SetModalResult(TModalResult AValue) { FModalResult = AValue; }
   // Sets the form's ModalResult, then runs OnClick.
   void Click() override;
+  void CreateWnd() override;
 
 private:
   bool FDefault = false;
@@ -215,12 +217,17 @@ class TCustomCheckBox : public TButtonControl {
   // NOTE: a change of state runs OnClick, as a click by the user does.
   void SetState(TCheckBoxState AValue);
   bool AllowGrayed() const { return FAllowGrayed; }
-  void SetAllowGrayed(bool AValue) { FAllowGrayed = AValue; }
+  void SetAllowGrayed(bool AValue);
   TLeftRight Alignment() const { return FAlignment; }
   void SetAlignment(TLeftRight AValue) { FAlignment = AValue; }
   // What a click by the user does: unchecked -> checked (-> grayed first with AllowGrayed),
   // checked -> unchecked, grayed -> checked.
   virtual void Toggle();
+  void CreateWnd() override;
+
+protected:
+  // A click in the window toggles the box as Toggle does, whatever the window did.
+  void WSClicked() override { Toggle(); }
 
 private:
   TCheckBoxState FState = cbUnchecked;
@@ -242,6 +249,11 @@ class TRadioButton : public TButtonControl {
   void SetChecked(bool AValue) override;
   TLeftRight Alignment() const { return FAlignment; }
   void SetAlignment(TLeftRight AValue) { FAlignment = AValue; }
+  void CreateWnd() override;
+
+protected:
+  // A click in the window checks the button.
+  void WSClicked() override { SetChecked(true); }
 
 private:
   bool FChecked = false;
@@ -412,18 +424,23 @@ class TScrollBar : public TWinControl {
   void SetParams(int APosition, int AMin, int AMax);
   // The steps of an arrow click and of a click beside the thumb.
   int SmallChange() const { return FSmallChange; }
-  void SetSmallChange(int AValue) { FSmallChange = AValue; }
+  void SetSmallChange(int AValue);
   int LargeChange() const { return FLargeChange; }
-  void SetLargeChange(int AValue) { FLargeChange = AValue; }
+  void SetLargeChange(int AValue);
   // The size of the thumb, in position units; 0: a square thumb.
   int PageSize() const { return FPageSize; }
-  void SetPageSize(int AValue) { FPageSize = AValue; }
+  void SetPageSize(int AValue);
   void Loaded() override;
+  void CreateWnd() override;
 
-  // Fired after every change of Position.
+  // Fired after every change of Position, by code or by the user.
   TNotifyEvent OnChange;
 
+protected:
+  void WSChanged() override;
+
 private:
+  void PushParams();
   TScrollBarKind FKind = sbHorizontal;
   int FMin = 0, FMax = 100, FPosition = 0;
   int FSmallChange = 1, FLargeChange = 1, FPageSize = 0;
