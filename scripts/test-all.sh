@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds and runs every test of both generations, plainly and under the sanitizers, the fuzz
-# targets for a bounded time (clang), then the whole suite again as Windows programs under
-# Wine (scripts/test-windows.sh).
+# Builds and runs every test of both generations, plainly and under the sanitizers, both
+# generations once more with real windows (the Qt widget set under a private X server), the
+# fuzz targets for a bounded time (clang), then the whole suite again as Windows programs
+# under Wine (scripts/test-windows.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
@@ -11,6 +12,11 @@ for preset in gen4 gen3 gen4-san gen3-san; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
+done
+# Tests that depend on being headless carry "Headless" in their names.
+for preset in gen4 gen3; do
+  echo "=== $preset with windows (ZOR_WIDGETSET=qt under Xvfb)"
+  ZOR_WIDGETSET=qt ./scripts/with-x.sh ctest --preset "$preset" -j "$jobs" -E Headless
 done
 echo "=== fuzz"
 cmake --preset fuzz >/dev/null

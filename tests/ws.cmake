@@ -1,2 +1,15 @@
 # The widget sets: choosing one, controls with and without windows.
 zor_test(test_ws SOURCES WidgetSet_test.cpp LIBS zor_controls zor_core zor_os)
+
+# A person's session through a private X server, driven with xdotool (skipped without it).
+if(NOT WIN32 AND TARGET zorform AND TARGET zorreg)
+  add_test(NAME Windows.ShowSaveRestoreAndRescue
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/show_e2e.sh $<TARGET_FILE:zorform> $<TARGET_FILE:zorreg>
+                   ${CMAKE_CURRENT_SOURCE_DIR}/windows/notes.dfm)
+  set_tests_properties(Windows.ShowSaveRestoreAndRescue PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60)
+endif()
+if(NOT WIN32 AND TARGET zorform AND TARGET zorws_qt)
+  add_test(NAME Windows.ZorformWithoutDisplay
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/tool_e2e.sh $<TARGET_FILE:zorform>
+                   ${CMAKE_CURRENT_SOURCE_DIR}/windows/notes.dfm)
+endif()

@@ -23,7 +23,7 @@ TControl::TControl(TComponent* AOwner) : TComponent(AOwner), FFont(std::make_uni
 TControl::~TControl() {
   // NOTE: a derived part is gone by now, so a kind's DestroyWnd cannot run here; the peer
   // goes without taking its state back (nobody can ask for it any more).
-  FPeer.reset();
+  ZorWS::DestroyPeer(FPeer);
   if (FParent) FParent->RemoveControl(this);
 }
 
@@ -98,7 +98,7 @@ void TControl::CreateWnd() {
 void TControl::DestroyWnd() {
   if (!FPeer) return;
   // The window's text and bounds are already in the fields: every change was reported.
-  FPeer.reset();
+  ZorWS::DestroyPeer(FPeer);
 }
 
 void TControl::WSBoundsChanged(const ZorWS::TWSRect& ABounds) {

@@ -434,6 +434,16 @@ bool TCustomForm::Painted() const {
   return P && P->Painted();
 }
 
+void TCustomForm::SnapshotPng(const std::string& AFileName) {
+  HandleNeeded();
+  auto* P = PeerAs<ZorWS::TWSCustomForm>();
+  if (!P) throw EInvalidOperation("Cannot render form " + Name() + ": the " + ZorWS::WidgetSet().Name() +
+                                  " widget set has no windows");
+  Application->ProcessMessages();
+  std::string Error;
+  if (!P->SnapshotPng(AFileName, Error)) throw EFCreateError("Cannot create file \"" + AFileName + "\": " + Error);
+}
+
 void TCustomForm::WSCloseRequested() { Close(); }
 
 void TCustomForm::WSActivated(bool AActive) {
@@ -632,6 +642,11 @@ void TApplication::ProcessMessages() {
   }
 }
 
+void TApplication::SetMainForm(TCustomForm* AForm) {
+  FMainForm = AForm;
+  if (AForm) AForm->FreeNotification(this);
+}
+
 void TApplication::HandleMessage() {
   if (ZorWS::WidgetSetStarted()) ZorWS::WidgetSet().HandleMessage();
   ProcessMessages();
@@ -723,13 +738,10 @@ struct TProgramObjects {
   TProgramObjects() {
     Screen = &ScreenObject;
     Application = &ApplicationObject;
-    ZorWS::AtWidgetSetEnd([] {
-      if (Application) Application->DestroyForms();
-    });
   }
   ~TProgramObjects() {
+    ZorWS::EndWidgetSet();
     ApplicationObject.DestroyForms();
-    ZorWS::ShutdownWidgetSet();
     Application = nullptr;
     Screen = nullptr;
   }

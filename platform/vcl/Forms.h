@@ -173,6 +173,10 @@ class TCustomForm : public TScrollingWinControl {
   bool Modal() const { return FModal; }
   // Whether the form's window has been painted since it was last shown; false without one.
   bool Painted() const;
+  // Renders the form as it stands into a PNG file, making its window (without showing it)
+  // when it has none; EInvalidOperation when the widget set in use has no windows, EFCreateError
+  // when the file cannot be written.
+  void SnapshotPng(const std::string& AFileName);
   // Destroys the form later, when Application->ProcessMessages runs, after the events being
   // handled have finished.
   void Release();
@@ -344,8 +348,10 @@ class TApplication : public TComponent {
   // Defaults to the program's file name without folder and extension.
   std::string Title() const;
   void SetTitle(const std::string& AValue) { FTitle = AValue; }
-  // The first form made by CreateForm, or nullptr.
+  // The first form made by CreateForm (or the one set), or nullptr.
   TCustomForm* MainForm() const { return FMainForm; }
+  // Makes AForm the main form: the one Run shows, whose closing ends the program.
+  void SetMainForm(TCustomForm* AForm);
   // Makes a form of class T owned by the application, fires its OnCreate, and makes it the
   // main form if there is none yet.
   template <class T>

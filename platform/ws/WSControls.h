@@ -145,9 +145,14 @@ std::string ChooseWidgetSet();
 void UseWidgetSet(const std::string& AName);
 // Destroys the widget set (every peer must be gone); the next WidgetSet() chooses again.
 void ShutdownWidgetSet();
-// Runs AHook at program exit before a started widget set is destroyed, so that windows go
-// while their widget set still works. NOTE: a widget set loaded from its own library (Qt) is
-// destroyed at exit before that library's own objects are, not after.
-void AtWidgetSetEnd(void (*AHook)());
+// Called once the program is ending (its static objects are being destroyed): from then on a
+// window that goes is abandoned, not destroyed, and the widget set is left to the process's
+// end. NOTE: by then the widget set's own library may have destroyed its objects (Qt's do);
+// destroying a window would reach into them.
+void EndWidgetSet();
+// Whether EndWidgetSet was called.
+bool WidgetSetEnded();
+// Destroys a peer, or abandons it once the program is ending.
+void DestroyPeer(std::unique_ptr<TWSControl>& APeer);
 
 }  // namespace ZorWS

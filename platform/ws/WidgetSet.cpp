@@ -1,6 +1,5 @@
 // WidgetSet: choosing the widget set, the headless one, and loading the Qt one from its
 // shared library when the first window is needed.
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -52,8 +51,7 @@ TWidgetSet* LoadQt() {
 }
 
 struct TState {
-  void (*EndHook)() = nullptr;
-  bool AtExit = false;
+  bool Ended = false;
   std::string Chosen;  // "" until chosen
   bool Named = false;  // chosen by name, not because a display is there
   std::unique_ptr<TWidgetSet> Active;
@@ -102,13 +100,6 @@ TWidgetSet& WidgetSet() {
   if (S.Chosen == "qt") {
     try {
       S.Active.reset(LoadQt());
-      if (!S.AtExit) {
-        S.AtExit = true;
-        std::atexit([] {
-          if (State().EndHook && WidgetSetStarted()) State().EndHook();
-          ShutdownWidgetSet();
-        });
-      }
       return *S.Active;
     } catch (const Exception&) {
       // NOTE: a display that is named but cannot be reached leaves a program headless, as it
@@ -129,7 +120,18 @@ bool WidgetSetHasWindows() {
   return (S.Chosen.empty() ? ChooseWidgetSet() : S.Chosen) != "headless";
 }
 
-void AtWidgetSetEnd(void (*AHook)()) { State().EndHook = AHook; }
+void EndWidgetSet() {
+  TState& S = State();
+  S.Ended = true;
+  (void)S.Active.release();
+}
+
+bool WidgetSetEnded() { return State().Ended; }
+
+void DestroyPeer(std::unique_ptr<TWSControl>& APeer) {
+  if (State().Ended) (void)APeer.release();
+  else APeer.reset();
+}
 
 void ShutdownWidgetSet() {
   TState& S = State();

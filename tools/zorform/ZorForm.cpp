@@ -1,9 +1,11 @@
 // ZorForm: zorform's command line, read whole before anything runs, and its actions.
 #include "tools/zorform/ZorForm.h"
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
+#include "platform/os/ZorOS.h"
 #include "platform/vcl/FormFiles.h"
 #include "platform/vcl/Forms.h"
 #include "runtime/ZorRegCo.h"
@@ -33,6 +35,11 @@ const char* const HelpText =
     "                        ReadBool:VALUENAME:DEFAULT     WriteBool:VALUENAME:VALUE\n"
     "                        ReadSections  ReadSectionValues  EraseSection\n"
     "  print               write the whole form as it now stands, as the form writer does\n"
+    "  show                show the form as the main form in a window on the display and run\n"
+    "                      until the window is closed; the actions after it then run (an\n"
+    "                      error without a display)\n"
+    "  snapshot:FILE.png   render the form as it now stands into a PNG file, with a display\n"
+    "                      or without one\n"
     "\n"
     "The form's root is a plain TForm whatever class the file names; its event bindings to\n"
     "the root's own methods are kept and do nothing. Booleans are True or False.\n"
@@ -104,7 +111,7 @@ const struct TOperation {
     {"EraseSection", 0, akText, [](TZorRegComp& R, const auto&, std::ostream&) { R.EraseSection(); }},
 };
 
-enum TActionKind { acAssign, acSave, acLoad, acFree, acCall, acPrint };
+enum TActionKind { acAssign, acSave, acLoad, acFree, acCall, acPrint, acShow, acSnapshot };
 
 // One action of the command line, checked before anything runs.
 struct TAction {
@@ -160,6 +167,16 @@ TAction ParseCall(const std::string& A) {
 TAction ParseAction(const std::string& A) {
   TAction R;
   if (A == "print") return R;
+  if (A == "show") {
+    R.Kind = acShow;
+    return R;
+  }
+  if (StartsWith(A, "snapshot:")) {
+    R.Kind = acSnapshot;
+    R.Name = A.substr(9);
+    if (R.Name.empty()) throw EUsage("a file name must follow 'snapshot:'");
+    return R;
+  }
   if (A == "save" || A == "load") {
     R.Kind = A == "save" ? acSave : acLoad;
     return R;
@@ -213,6 +230,8 @@ public:
       case acFree: return Free(A.Name);
       case acCall: return A.Operation->Code(Store(A.Name), A.Args, FOut);
       case acPrint: FOut << WriteFormText(&Form(), FWrite); return;
+      case acShow: return Show();
+      case acSnapshot: return Snapshot(A.Name);
     }
   }
 
@@ -270,6 +289,30 @@ private:
     if (&C == FForm) return FreeForm();
     if (auto* F = dynamic_cast<TCustomForm*>(&C)) return F->Free();
     delete &C;
+  }
+
+  void Show() {
+    if (ZorOS::GetEnv("ZOR_WIDGETSET") == "headless")
+      throw EInvalidOperation("Cannot show the form: ZOR_WIDGETSET chooses the headless widget set");
+    ZorWS::UseWidgetSet("qt");
+    Application->SetMainForm(&Form());
+    Application->Run();
+    Application->SetMainForm(nullptr);
+  }
+
+  void Snapshot(const std::string& AFileName) {
+    // NOTE: without a display Qt renders on its offscreen platform.
+    if (!ZorWS::WidgetSetStarted() && ZorWS::ChooseWidgetSet() != "qt") SetEnv("QT_QPA_PLATFORM", "offscreen");
+    ZorWS::UseWidgetSet("qt");
+    Form().SnapshotPng(AFileName);
+  }
+
+  static void SetEnv(const char* AName, const char* AValue) {
+#ifdef _WIN32
+    _putenv_s(AName, AValue);
+#else
+    ::setenv(AName, AValue, 1);
+#endif
   }
 
   void FreeForm() {
