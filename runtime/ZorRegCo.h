@@ -176,7 +176,7 @@ class TZorRegComp : public TComponent {
   // The INI file the present settings name: the FilePath folder, then Filename.
   std::string IniFileName() const;
   // Where the values of the present settings live, as a message names it: the registry key
-  // (HKEY_CURRENT_USER\RegName\Section) or the INI section and file.
+  // (`HKEY_CURRENT_USER\RegName\Section`) or the INI section and file.
   std::string StoreName() const;
   // The size of the transfer buffer through which a database grid's columns pass.
   static constexpr int32_t MaxColumnData = 10240;
