@@ -274,13 +274,7 @@ TZorStoreBlock::~TZorStoreBlock() {
 void TZorStoreBlock::Close() { End(FComp, std::exchange(FId, 0u), true); }
 
 unsigned TZorStoreBlock::Begin(TZorRegComp& AComp, TKind AKind) {
-  auto Open = [AKind](auto& S) {
-    if constexpr (requires { S.BeginRead(); }) {  // TEMP until the stores land read blocks
-      AKind == bkRead ? S.BeginRead() : S.BeginUpdate();
-    } else {
-      S.BeginUpdate();
-    }
-  };
+  auto Open = [AKind](auto& S) { AKind == bkRead ? S.BeginRead() : S.BeginUpdate(); };
   if (AComp.FRegIniFile) Open(*AComp.FRegIniFile);
   else if (AComp.FIniFile) Open(*AComp.FIniFile);
   else return 0;
@@ -298,13 +292,9 @@ void TZorStoreBlock::End(TZorRegComp& AComp, unsigned AId, bool ACommit) {
   // which commits only at the end of the outermost.
   Blocks.erase(It);
   auto Close = [&](auto& S) {
-    if constexpr (requires { S.CancelUpdate(); }) {  // TEMP
-      if (Kind == bkRead) S.EndRead();
-      else if (ACommit) S.EndUpdate();
-      else S.CancelUpdate();
-    } else {
-      S.EndUpdate();
-    }
+    if (Kind == bkRead) S.EndRead();
+    else if (ACommit) S.EndUpdate();
+    else S.CancelUpdate();
   };
   if (AComp.FRegIniFile) Close(*AComp.FRegIniFile);
   else if (AComp.FIniFile) Close(*AComp.FIniFile);

@@ -377,6 +377,7 @@ TEST_F(ZorRegCoTest, ASaveThatRaisesLeavesTheStoreAsThePreviousSaveLeftIt) {
     std::string Fails;  // the component whose save raises
     std::string Error;
   } Cases[] = {
+      {rtRegistry, "Boom", "boom"},
       {rtIniFile, "Boom", "boom"},
       {rtIniFile, "Lines", "a value must not hold a line break"},  // a value the store refuses
   };
