@@ -324,9 +324,15 @@ TEST_F(ZorregTest, ExportRefusesWhatAFileCannotHoldUnchanged) {
 }
 
 TEST_F(ZorregTest, QueryEscapesControlCharacters) {
+#ifdef _WIN32
+  const std::string C1 = "\xC2\x9B";  // two characters of the ANSI code page
+#else
+  const std::string C1 = "\\u009b";  // a control character in UTF-8
+#endif
   Ok({"add", "HKCU\\Software\\ZOR\\Ctl\x1b[2J", "/v", "Bell\a", "/d", "a\tb\x1b[31m\xC2\x9B" "c\r\n"});
   EXPECT_EQ(Ok({"query", "HKCU\\Software\\ZOR", "/s"}),
-            "\n" + Top + "\n\n" + Top + "\\Ctl\\x1b[2J\n    Bell\\x07    REG_SZ    a\\tb\\x1b[31m\\u009bc\\r\\n\n");
+            "\n" + Top + "\n\n" + Top + "\\Ctl\\x1b[2J\n    Bell\\x07    REG_SZ    a\\tb\\x1b[31m" + C1 +
+                "c\\r\\n\n");
 }
 
 }  // namespace

@@ -29,6 +29,7 @@ uint32_t HexDigit(char C) {
 }
 
 #ifdef _WIN32
+constexpr bool AnsiText = true;
 const char* const TextKind = "the ANSI code page";
 const char* const NotText = "is not valid text of the ANSI code page";
 
@@ -56,6 +57,7 @@ bool Utf16ToText(std::string_view B, std::string& S) {
   return WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, W, Units, S.data(), N, nullptr, &Lost) == N && !Lost;
 }
 #else
+constexpr bool AnsiText = false;
 const char* const TextKind = "UTF-8";
 const char* const NotText = "is not valid UTF-8";
 
@@ -438,8 +440,8 @@ std::string Printable(std::string_view S) {
     } else if (C < 0x20 || C == 0x7F) {
       std::snprintf(Buf, sizeof Buf, "\\x%02x", C);
       R += Buf;
-    } else if (C == 0xC2 && I + 1 < S.size() && static_cast<unsigned char>(S[I + 1]) >= 0x80 &&
-               static_cast<unsigned char>(S[I + 1]) < 0xA0) {  // U+0080..U+009F
+    } else if (!AnsiText && C == 0xC2 && I + 1 < S.size() && static_cast<unsigned char>(S[I + 1]) >= 0x80 &&
+               static_cast<unsigned char>(S[I + 1]) < 0xA0) {  // U+0080..U+009F in UTF-8
       std::snprintf(Buf, sizeof Buf, "\\u%04x", static_cast<unsigned char>(S[++I]));
       R += Buf;
     } else {

@@ -43,7 +43,8 @@ std::string FileOf(const std::string& Text);
 std::string FormatKey(const std::string& Path, const std::vector<TValue>& Values);
 
 // S with its control characters escaped for a terminal: \t, \n, \r, \xHH for the others,
-// \uHHHH for those of U+0080..U+009F; everything else (backslashes too) as it is.
+// \uHHHH for those of U+0080..U+009F (in UTF-8: the ANSI code pages have other characters
+// there); everything else (backslashes too) as it is.
 std::string Printable(std::string_view S);
 
 }  // namespace RegFile

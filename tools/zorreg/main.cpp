@@ -36,7 +36,7 @@ const char* const HelpText =
     "            (add without /v or /ve sets the default value when /t or /d is given)\n"
     "  /f, /y    overwrite or delete without asking\n"
     "FILE is a .reg file (\"Windows Registry Editor Version 5.00\"), as the registry editor\n"
-    "writes and reads it.\n"
+    "writes and reads it: export writes UTF-16LE; import reads that and 8-bit files.\n"
     "\n"
     "Outside Windows the registry is the database $ZOR_REGISTRY, by default\n"
     "<configuration folder>/zor/registry.db.\n"
