@@ -284,6 +284,33 @@ TEST(DesignedForm, UnknownClassesAreStoredAsTheyWereRead) {
   EXPECT_NE(F.WriteText().find("    object Meter: TGauge\n      Progress = 40\n"), std::string::npos);
 }
 
+TEST(DesignedForm, UnloadIsRefusedWhileAReferenceToItsComponentsWouldBeLost) {
+  TIdeHost Host;
+  Host.LoadPackage(ZOR_MENU_PACKAGE);
+  TDesignedForm& F = Host.OpenFormText("Main.dfm",
+                                       "object Main: TMainForm\n"
+                                       "  object Edit1: TEdit\n"
+                                       "    PopupMenu = Menu1\n"
+                                       "  end\n"
+                                       "  object Menu1: TFancyMenu\n"
+                                       "  end\n"
+                                       "end\n");
+  const std::string Stored = F.WriteText();
+  try {
+    Host.UnloadPackage("ZorTestMenus");
+    ADD_FAILURE() << "unloaded";
+  } catch (const EPackageError& E) {
+    EXPECT_EQ(E.Message(), "Cannot unload package ZorTestMenus: Edit1.PopupMenu in Main.dfm refers to Menu1 "
+                           "(TFancyMenu), which would become a component of an unknown class");
+  }
+  EXPECT_EQ(Host.Packages().size(), 1u);
+  EXPECT_EQ(F.WriteText(), Stored) << "nothing changed";
+  static_cast<TControl*>(F.FindComponent("Edit1"))->SetPopupMenu(nullptr);
+  const std::string Unreferenced = F.WriteText();
+  Host.UnloadPackage("ZorTestMenus");
+  EXPECT_EQ(F.WriteText(), Unreferenced);
+}
+
 TEST(DesignedForm, InspectorRowsFollowTheSelection) {
   TIdeHost Host;
   TDesignedForm& F = Host.OpenFormText("Main.dfm", Plain);

@@ -15,6 +15,10 @@ set_target_properties(ZorTestOrphan PROPERTIES SKIP_BUILD_RPATH ON)
 add_library(ZorTestOtherGen SHARED IdeHost_othergen.cpp)
 target_include_directories(ZorTestOtherGen PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(ZorTestOtherGen PRIVATE vcl${ZOR_GEN_SUFFIX} zor_settings)
+# A design package whose components other components refer to.
+add_library(ZorTestMenus SHARED IdeHost_menus.cpp)
+target_include_directories(ZorTestMenus PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_libraries(ZorTestMenus PRIVATE vcl${ZOR_GEN_SUFFIX} zor_settings)
 set_target_properties(ZorTestGone PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/gone)
 if(WIN32)
   # NOTE: a DLL is found beside the program that loads it; out of the way, it stays missing.
@@ -24,8 +28,9 @@ endif()
 zor_test(test_ide_host SOURCES IdeHost_test.cpp LIBS zor_vcl)
 target_compile_definitions(test_ide_host PRIVATE ${zor_package_defs}
                            ZOR_ORPHAN_PACKAGE="$<TARGET_FILE:ZorTestOrphan>"
-                           ZOR_OTHER_GENERATION_PACKAGE="$<TARGET_FILE:ZorTestOtherGen>")
-add_dependencies(test_ide_host ZorRegCompReg ZorTestOrphan ZorTestOtherGen)
+                           ZOR_OTHER_GENERATION_PACKAGE="$<TARGET_FILE:ZorTestOtherGen>"
+                           ZOR_MENU_PACKAGE="$<TARGET_FILE:ZorTestMenus>")
+add_dependencies(test_ide_host ZorRegCompReg ZorTestOrphan ZorTestOtherGen ZorTestMenus)
 zor_embed_resource(test_ide_host ZORTESTRESOURCE IdeHost_resource.txt)
 
 zor_test(test_zorrcreg SOURCES ZorRCReg_test.cpp LIBS zor_vcl)

@@ -371,18 +371,41 @@ bool TDesignedForm::Unsaved() const { return FDesigner->ModifiedCount() != FStor
 
 void TDesignedForm::MarkStored() { FStoredAt = FDesigner->ModifiedCount(); }
 
-void TDesignedForm::KeepAsUnknown(const std::function<bool(TComponent*)>& APred) {
-  const TWriteOptions Options = WriteOptions();
-  // The outermost ones only: a component inside another goes with that one's object.
-  auto Outermost = [&](TComponent* C) {
+std::vector<TComponent*> TDesignedForm::Outermost(const std::function<bool(TComponent*)>& APred) const {
+  // A component inside another goes with that one's object.
+  auto Inside = [&](TComponent* C) {
     for (TComponent* P = C->GetParentComponent(); P && P != FRoot; P = P->GetParentComponent())
-      if (APred(P)) return false;
-    return APred(C);
+      if (APred(P)) return true;
+    return false;
   };
   std::vector<TComponent*> Found;
   for (int I = 0; I < FRoot->ComponentCount(); ++I)
-    if (Outermost(FRoot->Components(I))) Found.push_back(FRoot->Components(I));
-  for (TComponent* C : Found) {
+    if (TComponent* C = FRoot->Components(I); APred(C) && !Inside(C)) Found.push_back(C);
+  return Found;
+}
+
+std::string TDesignedForm::LostReference(const std::function<bool(TComponent*)>& APred) const {
+  std::vector<TComponent*> Going;
+  for (TComponent* C : Outermost(APred)) {
+    CollectHeld(C, FRoot, Going);
+    Going.push_back(C);
+  }
+  auto Gone = [&](const TObject* O) { return std::find(Going.begin(), Going.end(), O) != Going.end(); };
+  std::vector<TComponent*> Staying{FRoot};
+  for (int I = 0; I < FRoot->ComponentCount(); ++I)
+    if (!Gone(FRoot->Components(I))) Staying.push_back(FRoot->Components(I));
+  for (TComponent* C : Staying)
+    for (const TPropInfo* P : C->ClassType().Props())
+      if (P->IsComponentRef() && P->GetObj)
+        if (auto* Target = dynamic_cast<TComponent*>(P->GetObj(C)); Target && Gone(Target))
+          return C->Name() + "." + P->Name + " in " + FFileName + " refers to " + Target->Name() + " (" +
+                 Target->ClassName() + "), which would become a component of an unknown class";
+  return {};
+}
+
+void TDesignedForm::KeepAsUnknown(const std::function<bool(TComponent*)>& APred) {
+  const TWriteOptions Options = WriteOptions();
+  for (TComponent* C : Outermost(APred)) {
     TFormObject Source = FormObjectOf(FRoot, C, Options);
     TComponent* Parent = C->GetParentComponent();
     const bool Control = C->HasParent() && Parent;
@@ -496,15 +519,19 @@ void TIdeHost::UnloadPackage(const std::string& AName) {
   for (const TPalettePage& Page : PalettePages())
     for (const TMetaClass* C : Page.Classes)
       if (SameText(PaletteGroupOf(*C), P.Info.Name)) Classes.push_back(C);
+  auto Ours = [&](const TComponent* C) {
+    if (ZorOS::ModuleFileNameOf(&C->ClassType()) == P.ModuleName) return true;
+    return std::any_of(Classes.begin(), Classes.end(), [&](const TMetaClass* K) { return C->InheritsFrom(*K); });
+  };
+  for (const auto& F : FForms)
+    if (!Ours(F->Root()))
+      if (const std::string Lost = F->LostReference(Ours); !Lost.empty())
+        throw EPackageError("Cannot unload package " + P.Info.Name + ": " + Lost);
   // First the units, while everything they point to still exists: the package's windows go.
   FinalizeModuleUnits(P.ModuleAddress);
   UnregisterGroup(P.Info.Name);
   // Then the components of its classes, or of classes its module holds, become stand-ins that
   // keep them as the forms store them.
-  auto Ours = [&](const TComponent* C) {
-    if (ZorOS::ModuleFileNameOf(&C->ClassType()) == P.ModuleName) return true;
-    return std::any_of(Classes.begin(), Classes.end(), [&](const TMetaClass* K) { return C->InheritsFrom(*K); });
-  };
   for (size_t I = FForms.size(); I-- > 0;) {
     if (Ours(FForms[I]->Root())) CloseForm(*FForms[I]);
     else FForms[I]->KeepAsUnknown(Ours);

@@ -163,9 +163,14 @@ private:
   // Replaces the components for which APred holds, and what they hold, by stand-ins that
   // keep them as the form stores them; the form is not modified by this.
   void KeepAsUnknown(const std::function<bool(TComponent*)>& APred);
+  // What KeepAsUnknown(APred) would lose: a reference that a component staying in the form
+  // holds to one that would become a stand-in, in words; empty when there is none.
+  std::string LostReference(const std::function<bool(TComponent*)>& APred) const;
   // Reads again, as components, the stand-ins whose classes are registered now.
   void RestoreKnown();
   TWriteOptions WriteOptions() const;
+  // The components for which APred holds and that no such component holds, in form order.
+  std::vector<TComponent*> Outermost(const std::function<bool(TComponent*)>& APred) const;
   // Runs an editor action and remembers the window it brought to the front.
   void TrackWindow(TComponent* AComponent, const std::function<void()>& AAction);
   TCustomForm* FWindow;
@@ -208,8 +213,9 @@ public:
   const TLoadedPackage& LoadPackage(const std::string& AFileName);
   // Unloads it: its units finalize (its windows go), its registrations are taken back, the
   // components of its classes stay in the designed forms as stand-ins (TUnknownComponent) that
-  // are stored as they were, then the library is released.
-  // Raises EPackageError "Package NAME is not loaded".
+  // are stored as they were, then the library is released. Raises EPackageError "Package NAME
+  // is not loaded", and "Cannot unload package NAME: REASON", with nothing changed, when a
+  // component of another class refers to one of its components (the reference would be lost).
   void UnloadPackage(const std::string& AName);
   // The installed packages, in the order they were loaded.
   const std::vector<std::unique_ptr<TLoadedPackage>>& Packages() const { return FPackages; }
