@@ -4,10 +4,15 @@
 # "=====" and "----" banners that only divide a header are dropped.
 BEGIN { head = 1 }
 # A comment's text as Doxygen reads it literally: a backslash, @, &, <, > and # would be markup
-# there.
-function plain(Text) {
-  gsub(/[\\@&<>#]/, "\\\\&", Text)
-  return Text
+# there, except inside `code spans`, which Doxygen shows as they are.
+function plain(Text,    N, Part, I, R) {
+  N = split(Text, Part, "`")
+  R = ""
+  for (I = 1; I <= N; I++) {
+    if (I % 2) gsub(/[\\@&<>#]/, "\\\\&", Part[I])
+    R = R (I > 1 ? "`" : "") Part[I]
+  }
+  return R
 }
 head && /^\/\// {
   print "///" plain(substr($0, 3))
