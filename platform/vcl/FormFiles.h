@@ -74,6 +74,7 @@ TComponent* CreateForm(const TFormObject& ATree, const std::string& FileName, TC
 // fields cleared; the root itself stays, for its creator to dispose of.
 void ReadFormInto(TComponent* Root, std::string_view Text, const std::string& FileName,
                   const TReadOptions& AOptions = {});
+// As ReadFormInto, from a tree already parsed.
 void ReadFormInto(TComponent* Root, const TFormObject& ATree, const std::string& FileName,
                   const TReadOptions& AOptions = {});
 
