@@ -875,8 +875,10 @@ void PrintTable() {
   for (const TRow& R : Rows()) {
     if (R.Ratios.empty()) continue;
     const double Ratio = Median(R.Ratios);
-    std::printf("| %s | %s | %s | %.2f | %.2f | %s |\n", R.Name.c_str(), Figure(Median(R.Ours), R.Memory).c_str(),
-                Figure(Median(R.Limits), R.Memory).c_str(), Ratio, R.Target, Ratio <= R.Target ? "met" : "not met");
+    // Three decimals near a target, so that a ratio just above it does not print as equal.
+    std::printf("| %s | %s | %s | %.*f | %.2f | %s |\n", R.Name.c_str(), Figure(Median(R.Ours), R.Memory).c_str(),
+                Figure(Median(R.Limits), R.Memory).c_str(), Ratio < 10 ? 3 : 1, Ratio, R.Target,
+                Ratio <= R.Target ? "met" : "not met");
   }
   std::fflush(stdout);
 }
