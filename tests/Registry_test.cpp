@@ -41,6 +41,7 @@ protected:
     DbFile = Registry->Name();
   }
   void TearDown() override {
+    TRegistry::CloseStore();
     Registry.reset();
     fs::remove_all(Dir);
   }
@@ -136,6 +137,16 @@ int ExitCode(pid_t Pid) {
   int Status = 0;
   waitpid(Pid, &Status, 0);
   return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+}
+
+// Writes a string value of Software\ZOR from a child process; answers its exit code.
+int WriteInAnotherProcess(const std::string& Name, const std::string& Value) {
+  return ExitCode(Spawn([&] {
+    TRegistry Other;
+    Other.OpenKey("Software\\ZOR", false);
+    Other.WriteString(Name, Value);
+    return 0;
+  }));
 }
 #endif
 
@@ -348,6 +359,7 @@ TEST_F(RegistryTest, DamagedDatabaseIsMovedAsideAndNamed) {
         auto R = Open("Software\\ZOR");
         for (int I = 0; I < 300; ++I) R->WriteString("Value" + std::to_string(I), std::string(200, 'v'));
       }
+      TRegistry::CloseStore();  // all of it in the file itself
       std::ifstream In(DbFile, std::ios::binary);
       Content.assign(std::istreambuf_iterator<char>(In), {});
       for (size_t I = 4096 + 8; I < Content.size(); I += 4096) Content.replace(I, 16, 16, '\xEE');
@@ -589,13 +601,7 @@ TEST_F(RegistryTest, ReadBlockSeesOneSnapshotAndWritesNothing) {
   EXPECT_EQ(R->ReadString("NAME"), "first");
 #ifndef _WIN32
   // Another process commits meanwhile.
-  EXPECT_EQ(ExitCode(Spawn([] {
-              TRegistry Other;
-              Other.OpenKey("Software\\ZOR", false);
-              Other.WriteString("Name", "second");
-              return 0;
-            })),
-            0);
+  EXPECT_EQ(WriteInAnotherProcess("Name", "second"), 0);
   EXPECT_EQ(R->ReadString("Name"), "first");
 #endif
   // The block belongs to the process: no object of it writes meanwhile.
@@ -800,6 +806,7 @@ TEST_F(RegistryTest, OnlyAWriteCreatesTheDatabaseAndOnlyTheDefaultFolder) {
   Reads();
   EXPECT_EQ(Entries(Dir), std::vector<std::string>{});
   TRegIniFile("Software\\ZOR").WriteString("Test", "X", "y");
+  TRegistry::CloseStore();
   EXPECT_EQ(Entries(Dir), (std::vector<std::string>{"config", "config/zor", "config/zor/registry.db"}));
   EXPECT_EQ(TRegIniFile("Software\\ZOR").ReadString("Test", "X", ""), "y");
 #endif
@@ -841,6 +848,7 @@ TEST_F(RegistryTest, DatabaseInAFolderTheUserCannotWriteIsReadButNotWritten) {
   GTEST_SKIP() << "folder permissions of the database file, which Windows does not have";
 #else
   Open("Software\\ZOR")->WriteString("Name", "kept");
+  TRegistry::CloseStore();  // as when the owner's program has ended
   fs::permissions(DbFile, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
   const std::string Answer = WithoutWriteAccess(Dir, [] {
     TRegIniFile Ini("Software");
@@ -910,6 +918,7 @@ TEST_F(RegistryTest, DatabaseThatOthersPlantedOrMayWriteInASharedFolderIsRefused
   };
   for (const auto& C : Cases) {
     if (!C.ByOther || *C.Suffix) TRegIniFile("Software\\ZOR").WriteString("Test", "Edit1", "mine");
+    TRegistry::CloseStore();
     EXPECT_EQ(Plant(C.ByOther, C.Suffix, C.Mode), C.ByOther ? "planted" : "skipped") << C.What;
     if (!C.ByOther) fs::permissions(File + C.Suffix, C.Mode);
     const std::string Before = TestEnv::ReadFile(File);
@@ -919,11 +928,86 @@ TEST_F(RegistryTest, DatabaseThatOthersPlantedOrMayWriteInASharedFolderIsRefused
                                        ErrorOf([] { TRegIniFile("Software\\ZOR").WriteString("Test", "Edit1", "mine"); })})
       EXPECT_TRUE(Message.rfind(Refused, 0) == 0 && Message.find(C.Reason) != std::string::npos) << C.What << ": " << Message;
     EXPECT_EQ(TestEnv::ReadFile(File), Before) << C.What;
+    TRegistry::CloseStore();
     for (const char* Suffix : {"", "-wal", "-shm"}) fs::remove(File + Suffix);
   }
   // This user's own private database there is used.
   TRegIniFile("Software\\ZOR").WriteString("Test", "Edit1", "mine");
   EXPECT_EQ(TRegIniFile("Software\\ZOR").ReadString("Test", "Edit1", ""), "mine");
+#endif
+}
+
+TEST_F(RegistryTest, EachBlockSeesWhatWasCommittedBeforeIt) {
+  auto R = Open("Software\\ZOR");
+  R->WriteString("X", "first");
+  const auto InBlock = [&](bool Update) {
+    Update ? R->BeginUpdate() : R->BeginRead();
+    const std::string V = R->ReadString("X");
+    Update ? R->EndUpdate() : R->EndRead();
+    return V;
+  };
+  EXPECT_EQ(InBlock(false), "first");
+  R->WriteString("X", "outside a block");
+  EXPECT_EQ(InBlock(false), "outside a block");
+#ifndef _WIN32  // there a cancelled block keeps its writes
+  R->BeginUpdate();
+  R->WriteString("X", "cancelled");
+  R->CancelUpdate();
+  EXPECT_EQ(InBlock(true), "outside a block");
+#endif
+  R->BeginUpdate();
+  R->WriteString("X", "committed");
+  R->EndUpdate();
+  EXPECT_EQ(InBlock(false), "committed");
+#ifndef _WIN32
+  EXPECT_EQ(WriteInAnotherProcess("X", "another process"), 0);
+  EXPECT_EQ(InBlock(true), "another process");
+  R->BeginUpdate();
+  R->WriteString("X", "committed");  // the value this process saw last, but no more the stored one
+  R->EndUpdate();
+  EXPECT_EQ(Open("\\Software\\ZOR")->ReadString("X"), "committed");
+#endif
+}
+
+TEST_F(RegistryTest, WritingWhatIsStoredAlreadyChangesNothing) {
+#ifdef _WIN32
+  GTEST_SKIP() << "watches the database file for changes";
+#else
+  auto R = Open("Software\\ZOR");
+  const auto WriteAll = [&](const std::string& Text, bool Binary, bool Block) {
+    if (Block) R->BeginUpdate();
+    R->WriteString("Text", Text);
+    R->WriteInteger("Number", 7);
+    if (Binary) R->WriteBinaryData("Text", Text.data(), static_cast<int>(Text.size()));
+    if (Block) R->EndUpdate();
+  };
+  WriteAll("same", false, true);
+  sqlite3* Watch = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(DbFile.c_str(), &Watch, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  const auto Version = [&] {  // changes with every commit of another connection that changed something
+    sqlite3_stmt* S = nullptr;
+    sqlite3_prepare_v2(Watch, "PRAGMA data_version", -1, &S, nullptr);
+    sqlite3_step(S);
+    const int64_t V = sqlite3_column_int64(S, 0);
+    sqlite3_finalize(S);
+    return V;
+  };
+  const int64_t Before = Version();
+  WriteAll("same", false, true);
+  WriteAll("same", false, false);
+  EXPECT_EQ(Version(), Before);
+  const struct {
+    const char* What;
+    std::string Text;
+    bool Binary;
+  } Changes[] = {{"other text", "changed", false}, {"same bytes, other type", "changed", true}};
+  for (const auto& C : Changes) {
+    const int64_t V = Version();
+    WriteAll(C.Text, C.Binary, true);
+    EXPECT_NE(Version(), V) << C.What;
+  }
+  EXPECT_EQ(RawValue("Software\\ZOR", "Text"), "3|6368616E676564");
+  sqlite3_close(Watch);
 #endif
 }
 

@@ -381,6 +381,8 @@ int ZorRegistry::LockTimeout() { return LockTimeoutMs.load(std::memory_order_rel
 
 int TRegistry::LockTimeout() { return ZorRegistry::LockTimeout(); }
 
+void TRegistry::CloseStore() { ZorRegistry::CloseIdleBackend(); }
+
 void TRegistry::SetLockTimeout(int Milliseconds) { LockTimeoutMs.store(std::max(Milliseconds, 0), std::memory_order_relaxed); }
 
 // ============================================================ TRegIniFile

@@ -161,6 +161,13 @@ class TRegistry : public TObject {
   static int LockTimeout();
   static void SetLockTimeout(int Milliseconds);
 
+  // Outside Windows the process keeps its connection to the database between TRegistry
+  // objects, so that a store closed and opened again costs nothing. This closes it while no
+  // TRegistry is alive: the file is then complete on its own (its write-ahead log merged and
+  // removed), for a program that hands it on. The next use opens it again; the process's
+  // exit closes it too. Nothing happens on Windows.
+  static void CloseStore();
+
 protected:
   // Makes Key current with CurrentPath Path, closing the former current key.
   void ChangeKey(HKEY Key, const std::string& Path);

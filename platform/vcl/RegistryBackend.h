@@ -69,9 +69,12 @@ inline bool KeyPathTooLong(std::string_view Path) {
 inline bool ValueNameTooLong(std::string_view Name) { return Utf16Length(Name) > 16383; }
 
 // The process's backend. Every TRegistry holds one reference for its lifetime; the store is
-// opened on first use and closed when the last reference goes.
+// opened on first use (outside Windows: kept open while the process lives and its file stays
+// the same).
 TBackend& AcquireBackend();
 void ReleaseBackend();
+// TRegistry::CloseStore().
+void CloseIdleBackend();
 
 // TRegistry::LockTimeout(): how long a write waits for another process's lock, in ms.
 int LockTimeout();

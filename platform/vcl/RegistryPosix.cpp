@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -180,7 +181,9 @@ struct TCannotShare {};
 class TSqliteBackend;
 
 // A cached statement, reset when the object goes. NOTE: every use binds all the statement's
-// parameters again, so the old bindings are left to be replaced rather than cleared.
+// parameters again, so the old bindings are left to be replaced rather than cleared; and texts
+// are bound without a copy, so each use binds and steps in one expression, while what it binds
+// lives.
 class TStmt {
 public:
   TStmt(TSqliteBackend& ADb, const char* Sql);
@@ -191,11 +194,11 @@ public:
   TStmt& Bind(int I, int64_t V) { return Check(sqlite3_bind_int64(FStmt, I, V)); }
   TStmt& Bind(int I, std::string_view V) {
     return Check(V.size() > INT_MAX ? SQLITE_TOOBIG
-                                    : sqlite3_bind_text(FStmt, I, V.data(), static_cast<int>(V.size()), SQLITE_TRANSIENT));
+                                    : sqlite3_bind_text(FStmt, I, V.data(), static_cast<int>(V.size()), SQLITE_STATIC));
   }
   TStmt& BindBlob(int I, std::string_view V) {
     return Check(V.size() > INT_MAX ? SQLITE_TOOBIG
-                                    : sqlite3_bind_blob(FStmt, I, V.data(), static_cast<int>(V.size()), SQLITE_TRANSIENT));
+                                    : sqlite3_bind_blob(FStmt, I, V.data(), static_cast<int>(V.size()), SQLITE_STATIC));
   }
   // Steps once: true on a row, false when done; raises on failure.
   bool Row();
@@ -219,14 +222,96 @@ private:
 struct TValue {
   uint32_t Type = 0;
   std::string Data;
+  int64_t Row = 0;  // its row in vals
 };
-using TValues = std::unordered_map<std::string, TValue>;  // by lower-case name
+
+char AsciiLower(char C) { return (C >= 'A' && C <= 'Z') ? static_cast<char>(C - 'A' + 'a') : C; }
+
+// The values of one key as a block caches them, found by name without regard to ASCII case.
+// NOTE: open addressing over one array, with the hash kept beside each entry's index, and no
+// lower-case copy of the name asked for: a Load asks this once per value, and with tens of
+// thousands of values the lookups were what the time went on.
+class TValues {
+public:
+  TValue* Find(std::string_view Name) {
+    TEntry* E = Entry(Name);
+    return E && E->Live ? &E->Value : nullptr;
+  }
+  // Adds or replaces the value of LName (a lower-case name).
+  void Put(std::string LName, TValue Value) {
+    if (TEntry* E = Entry(LName)) {
+      E->Value = std::move(Value);
+      E->Live = true;
+      return;
+    }
+    if ((FEntries.size() + 1) * 2 > FSlots.size()) Grow();
+    FEntries.push_back({std::move(LName), std::move(Value), true});
+    Place(static_cast<uint32_t>(FEntries.size()));
+  }
+  void Erase(std::string_view Name) {
+    if (TEntry* E = Entry(Name)) E->Live = false;  // NOTE: the slot stays, so probing goes on past it
+  }
+
+private:
+  struct TEntry {
+    std::string LName;
+    TValue Value;
+    bool Live;
+  };
+  struct TSlot {
+    uint32_t Hash = 0;
+    uint32_t Index = 0;  // into FEntries, plus one; 0 for an empty slot
+  };
+  static uint32_t Hash(std::string_view Name) {
+    uint32_t H = 2166136261u;  // FNV-1a of the lower-case bytes
+    for (const char C : Name) H = (H ^ static_cast<unsigned char>(AsciiLower(C))) * 16777619u;
+    return H;
+  }
+  static bool Same(const std::string& LName, std::string_view Name) {
+    if (LName.size() != Name.size()) return false;
+    for (size_t I = 0; I < Name.size(); ++I)
+      if (LName[I] != AsciiLower(Name[I])) return false;
+    return true;
+  }
+  size_t Mask() const { return FSlots.size() - 1; }
+  TEntry* Entry(std::string_view Name) {
+    if (FSlots.empty()) return nullptr;
+    const uint32_t H = Hash(Name);
+    for (size_t I = H & Mask();; I = (I + 1) & Mask()) {
+      const TSlot& S = FSlots[I];
+      if (S.Index == 0) return nullptr;
+      if (S.Hash == H && Same(FEntries[S.Index - 1].LName, Name)) return &FEntries[S.Index - 1];
+    }
+  }
+  void Place(uint32_t Index) {
+    const uint32_t H = Hash(FEntries[Index - 1].LName);
+    size_t I = H & Mask();
+    while (FSlots[I].Index != 0) I = (I + 1) & Mask();
+    FSlots[I] = TSlot{H, Index};
+  }
+  void Grow() {
+    FSlots.assign(std::max<size_t>(16, FSlots.size() * 2), TSlot{});
+    for (uint32_t I = 1; I <= FEntries.size(); ++I) Place(I);
+  }
+  std::vector<TEntry> FEntries;
+  std::vector<TSlot> FSlots;  // a power of two, at most half full
+};
 
 class TSqliteBackend final : public TBackend {
 public:
-  void Acquire() { ++FRefs; }
+  // NOTE: the connection outlives the TRegistry objects: a store closed and opened again (a
+  // form's RegName set, a component made anew) finds it ready, with what its blocks read while
+  // nobody changed the file since; it closes when the process exits, or when the first object
+  // after a pause finds the file replaced or another one named.
+  void Acquire() {
+    if (FRefs++ == 0) Revalidate();
+  }
   void Release() {
-    if (FRefs > 0 && --FRefs == 0) Close();
+    if (FRefs > 0) --FRefs;
+  }
+  // Closes the connection when no object uses it (at exit, or when asked).
+  void CloseIdle() {
+    if (FRefs == 0 && FDepth == 0 && FReadDepth == 0) Close();
   }
 
   HKEY OpenKey(HKEY Base, const std::string& Path, bool Create, bool ReadOnly) override;
@@ -255,6 +340,7 @@ private:
   // The connection for a write; a missing database is made.
   sqlite3* ForWrite();
   void DropInherited();
+  void Revalidate();
   bool Open(bool Create);
   void Close();
   void Configure(sqlite3* D);
@@ -267,7 +353,10 @@ private:
   void BeginWrite();
   void EnsureSchema();
   void Commit();
+  void ForgetKeys();
   void ForgetBlock();
+  void StartBlockView();
+  void KeepBlockView();
   bool Caching() const { return FDepth > 0 || FReading; }
   template <class F>
   bool Write(F Change, bool AOneStatement = false);
@@ -301,6 +390,13 @@ private:
   // up to date.
   std::map<std::pair<int64_t, std::string>, int64_t> FKeys;
   std::unordered_map<int64_t, TValues> FValues;
+  bool FCached = false;        // FKeys and FValues hold the committed state as of FCachedVersion
+  int64_t FCachedVersion = -1;
+  // The key opened last and the values asked last, found again without a lookup.
+  int64_t FLastBase = 0, FLastKey = 0;
+  std::string FLastPath;
+  int64_t FLastValuesId = 0;
+  TValues* FLastValues = nullptr;
   std::vector<sqlite3*> FInherited;  // connections of a parent process, never touched
 };
 
@@ -344,7 +440,7 @@ void TSqliteBackend::Fail(int Rc) {
   if (Msg.empty() || Msg == "not an error") Msg = sqlite3_errstr(Rc);
   if (IsDamage(Rc)) Damaged(Msg);
   if (FDepth > 0) {
-    FKeys.clear();  // a failure may have undone keys made in the block
+    ForgetKeys();  // a failure may have undone keys made in the block
     // NOTE: on some failures (disk full, I/O) SQLite rolls the whole transaction back; the
     // block's writes are gone then, and its later writes must not be committed on their own.
     if (FDb && sqlite3_get_autocommit(FDb) && FBroken.empty())
@@ -364,11 +460,21 @@ void TSqliteBackend::DropInherited() {
   FDb = nullptr;
   ++FGeneration;
   FStmts.clear();
-  FKeys.clear();
-  FValues.clear();
+  ForgetBlock();
   FDepth = FReadDepth = 0;
   FReading = FAbsent = FDoomed = false;
   FBroken.clear();
+}
+
+void TSqliteBackend::Revalidate() {
+  DropInherited();
+  if (!FDb || FDepth > 0 || FReadDepth > 0) return;
+  bool Default = false;
+  struct stat St;
+  if (DatabaseFileName(Default) == FFileName && lstat(FFileName.c_str(), &St) == 0 && St.st_dev == FStat.st_dev &&
+      St.st_ino == FStat.st_ino)
+    return;
+  Close();
 }
 
 sqlite3* TSqliteBackend::ForRead() {
@@ -407,8 +513,7 @@ void TSqliteBackend::Close() {
   if (!FDb || FForks != ForkCount()) return;
   for (auto& [Sql, S] : FStmts) sqlite3_finalize(S);
   FStmts.clear();
-  FKeys.clear();
-  FValues.clear();
+  ForgetBlock();
   sqlite3_close(FDb);
   FDb = nullptr;
   ++FGeneration;
@@ -599,8 +704,12 @@ bool TSqliteBackend::Write(F Change, bool AOneStatement) {
   // NOTE: SQLite undoes a failing statement whole, so inside a block one statement needs no
   // savepoint of its own.
   if (Nested && AOneStatement) return Change();
-  if (Nested) Exec("SAVEPOINT zor_write");
-  else BeginWrite();
+  if (Nested) {
+    Exec("SAVEPOINT zor_write");
+  } else {
+    ForgetBlock();  // what a block cached no longer holds after this write
+    BeginWrite();
+  }
   bool Ok = false;
   try {
     Ok = Change();
@@ -628,14 +737,33 @@ void TSqliteBackend::Commit() {
   if (Rc == SQLITE_DONE) return;
   const std::string Msg = sqlite3_errmsg(FDb);
   ExecQuietly("ROLLBACK");
-  FKeys.clear();
+  ForgetKeys();
   throw ERegistryException("Failed to commit the registry changes to " + FFileName + ": " + Msg);
 }
 
-void TSqliteBackend::ForgetBlock() {
+void TSqliteBackend::ForgetKeys() {
   FKeys.clear();
-  FValues.clear();
+  FLastKey = 0;
 }
+
+void TSqliteBackend::ForgetBlock() {
+  ForgetKeys();
+  FValues.clear();
+  FCached = false;
+  FLastValues = nullptr;
+}
+
+// At the start of a block's transaction: keeps what the last block cached while nobody else
+// changed the store since (SQLite's data version counts the commits of other connections).
+void TSqliteBackend::StartBlockView() {
+  TStmt S(*this, "PRAGMA data_version");
+  const int64_t Version = S.Row() ? S.Int(0) : -1;
+  if (!FCached || Version != FCachedVersion) ForgetBlock();
+  FCachedVersion = Version;
+}
+
+// At the successful end of a block: what it cached is the committed state.
+void TSqliteBackend::KeepBlockView() { FCached = true; }
 
 void TSqliteBackend::BeginUpdate() {
   if (FDepth > 0) {
@@ -645,15 +773,20 @@ void TSqliteBackend::BeginUpdate() {
   if (FReadDepth > 0) Refuse("Registry database " + FFileName + ": an update block cannot begin inside a read block");
   ForWrite();
   BeginWrite();
-  ForgetBlock();
+  try {
+    StartBlockView();
+  } catch (...) {
+    ExecQuietly("ROLLBACK");
+    throw;
+  }
   FDepth = 1;
   FDoomed = false;
 }
 
 void TSqliteBackend::EndUpdate() {
   if (FDepth == 0 || --FDepth > 0) return;
-  ForgetBlock();
   if (!FBroken.empty()) {
+    ForgetBlock();
     const std::string Message = std::move(FBroken);
     FBroken.clear();
     FDoomed = false;
@@ -662,10 +795,17 @@ void TSqliteBackend::EndUpdate() {
   if (!FDb || FForks != ForkCount()) return;
   if (FDoomed) {
     FDoomed = false;
+    ForgetBlock();
     ExecQuietly("ROLLBACK");
     return;
   }
-  Commit();
+  try {
+    Commit();
+  } catch (...) {
+    ForgetBlock();
+    throw;
+  }
+  KeepBlockView();
 }
 
 void TSqliteBackend::CancelUpdate() noexcept {
@@ -689,8 +829,8 @@ void TSqliteBackend::BeginRead() {
     Exec("BEGIN");
     // NOTE: the snapshot is taken by the first read, so take it now.
     TStmt(*this, "SELECT count(*) FROM sqlite_master").Row();
+    StartBlockView();
     FReading = true;
-    ForgetBlock();
   } catch (...) {
     ExecQuietly("ROLLBACK");
     --FReadDepth;
@@ -704,7 +844,7 @@ void TSqliteBackend::EndRead() noexcept {
   FAbsent = false;
   if (!FReading) return;
   FReading = false;
-  ForgetBlock();
+  KeepBlockView();
   if (FForks == ForkCount()) ExecQuietly("COMMIT");
 }
 
@@ -745,19 +885,27 @@ bool TSqliteBackend::Lookup(int64_t Base, const std::string& Path, const std::ve
 
 // The key's values, read in one scan the first time the block asks.
 TValues& TSqliteBackend::Values(int64_t Id) {
+  if (FLastValues && FLastValuesId == Id) return *FLastValues;
   auto [It, Added] = FValues.try_emplace(Id);
-  if (!Added) return It->second;
+  if (!Added) {
+    FLastValuesId = Id;
+    FLastValues = &It->second;
+    return It->second;
+  }
   try {
-    TStmt S(*this, "SELECT lname, type, data FROM vals WHERE key = ?1");
+    TStmt S(*this, "SELECT lname, type, data, id FROM vals WHERE key = ?1");
     S.Bind(1, Id);
     while (S.Row()) {
       const int64_t T = S.Int(1);
-      It->second.emplace(S.Bytes(0), TValue{(T >= 0 && T <= UINT32_MAX) ? static_cast<uint32_t>(T) : rvNone, S.Bytes(2)});
+      It->second.Put(S.Bytes(0),
+                     TValue{(T >= 0 && T <= UINT32_MAX) ? static_cast<uint32_t>(T) : rvNone, S.Bytes(2), S.Int(3)});
     }
   } catch (...) {
     FValues.erase(Id);
     throw;
   }
+  FLastValuesId = Id;
+  FLastValues = &It->second;
   return It->second;
 }
 
@@ -766,11 +914,22 @@ HKEY TSqliteBackend::OpenKey(HKEY Base, const std::string& Path, bool Create, bo
   bool BaseReadOnly = false;
   if (!Decode(Base, Id, BaseReadOnly)) return nullptr;
   ReadOnly = ReadOnly || BaseReadOnly;
+  const int64_t BaseId = Id;
+  const bool Stored = ForRead() != nullptr;
+  if (Stored && Caching()) {  // NOTE: the common case, a section opened again in a block
+    if (FLastKey != 0 && FLastBase == Id && FLastPath == Path) return Encode(FLastKey, ReadOnly);
+    const auto It = FKeys.find({Id, LowerCase(Path)});
+    if (It != FKeys.end() && It->second != 0) {
+      FLastBase = Id;
+      FLastPath = Path;
+      FLastKey = It->second;
+      return Encode(It->second, ReadOnly);
+    }
+  }
   if (KeyPathTooLong(Path)) return nullptr;
   const std::vector<std::string> Parts = SplitPath(Path);
-  const int64_t BaseId = Id;
   int64_t Found = 0;
-  if (ForRead()) {
+  if (Stored) {
     if (Lookup(Id, Path, Parts, Found)) return Encode(Found, ReadOnly);
   } else if (Id == RootId && Parts.empty()) {
     return Encode(RootId, ReadOnly);  // nothing is stored yet
@@ -790,7 +949,7 @@ HKEY TSqliteBackend::OpenKey(HKEY Base, const std::string& Path, bool Create, bo
   });
   if (!Ok) return nullptr;
   if (Caching()) {
-    FKeys.clear();  // keys found missing before may exist now
+    ForgetKeys();  // keys found missing before may exist now
     FKeys.emplace(std::pair{BaseId, LowerCase(Path)}, Id);
   }
   return Encode(Id, ReadOnly);
@@ -844,11 +1003,10 @@ bool TSqliteBackend::QueryValue(HKEY Key, const std::string& Name, uint32_t& Typ
   bool ReadOnly = false;
   if (!Decode(Key, Id, ReadOnly) || !ForRead()) return false;
   if (Caching()) {
-    const TValues& V = Values(Id);
-    const auto It = V.find(LowerCase(Name));
-    if (It == V.end()) return false;
-    Type = It->second.Type;
-    if (Data) *Data = It->second.Data;
+    const TValue* V = Values(Id).Find(Name);
+    if (!V) return false;
+    Type = V->Type;
+    if (Data) *Data = V->Data;
     return true;
   }
   TStmt S(*this, "SELECT type, data FROM vals WHERE key = ?1 AND lname = ?2");
@@ -864,22 +1022,35 @@ bool TSqliteBackend::SetValue(HKEY Key, const std::string& Name, uint32_t Type, 
   bool ReadOnly = false;
   if (!Decode(Key, Id, ReadOnly) || ReadOnly || ValueNameTooLong(Name)) return false;
   ForWrite();
-  std::string LName = LowerCase(Name);
   TValues* Cached = Caching() ? &Values(Id) : nullptr;
-  if (Cached) {
-    // NOTE: a value that already holds what would be written is left alone: a Save that
-    // changes little writes little.
-    const auto It = Cached->find(LName);
-    if (It != Cached->end() && It->second.Type == Type && It->second.Data == Data) return true;
+  TValue* Old = Cached ? Cached->Find(Name) : nullptr;
+  // NOTE: a value that already holds what would be written is left alone: a Save that changes
+  // little writes little.
+  if (Old && Old->Type == Type && Old->Data == Data) return true;
+  if (Old) {  // NOTE: the row is known: it is changed in place, without looking it up by name
+    const bool Ok = Write([&] {
+      TStmt S(*this, "UPDATE vals SET type = ?2, data = ?3 WHERE id = ?1");
+      return S.Bind(1, Old->Row).Bind(2, int64_t{Type}).BindBlob(3, Data).Done() && sqlite3_changes(FDb) == 1;
+    }, true);
+    if (Ok) {
+      Old->Type = Type;
+      Old->Data.assign(Data);
+    }
+    return Ok;
   }
+  std::string LName = LowerCase(Name);
+  int64_t Row = 0;
   const bool Ok = Write([&] {
     TStmt S(*this,
             "INSERT INTO vals(key, name, lname, type, data) VALUES(?1, ?2, ?3, ?4, ?5) "
             "ON CONFLICT(key, lname) DO UPDATE SET type = excluded.type, data = excluded.data "
-            "WHERE type IS NOT excluded.type OR data IS NOT excluded.data");
-    return S.Bind(1, Id).Bind(2, Name).Bind(3, LName).Bind(4, int64_t{Type}).BindBlob(5, Data).Done();
+            "WHERE type IS NOT excluded.type OR data IS NOT excluded.data RETURNING id");
+    if (!S.Bind(1, Id).Bind(2, Name).Bind(3, LName).Bind(4, int64_t{Type}).BindBlob(5, Data).Done()) return false;
+    Row = S.Int(0);
+    return true;
   }, true);
-  if (Ok && Cached) (*Cached)[std::move(LName)] = TValue{Type, std::string(Data)};
+  if (Ok && Cached && Row != 0) Cached->Put(std::move(LName), TValue{Type, std::string(Data), Row});
+  else if (Ok && Cached) Cached->Erase(LName);  // unchanged by the statement: no row id to keep
   return Ok;
 }
 
@@ -894,7 +1065,7 @@ bool TSqliteBackend::DeleteValue(HKEY Key, const std::string& Name) {
   }, true);
   if (Ok && Caching()) {
     const auto It = FValues.find(Id);
-    if (It != FValues.end()) It->second.erase(LName);
+    if (It != FValues.end()) It->second.Erase(LName);
   }
   return Ok;
 }
@@ -903,6 +1074,7 @@ bool TSqliteBackend::DeleteValue(HKEY Key, const std::string& Name) {
 TSqliteBackend& Instance() {
   static TSqliteBackend* const B = [] {
     pthread_atfork(nullptr, nullptr, &CountFork);
+    std::atexit([] { Instance().CloseIdle(); });
     return new TSqliteBackend;
   }();
   return *B;
@@ -916,5 +1088,7 @@ TBackend& AcquireBackend() {
 }
 
 void ReleaseBackend() { Instance().Release(); }
+
+void CloseIdleBackend() { Instance().CloseIdle(); }
 
 }  // namespace ZorRegistry

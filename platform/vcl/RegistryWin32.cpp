@@ -226,4 +226,6 @@ TBackend& AcquireBackend() {
 
 void ReleaseBackend() { PrivateRoot().Release(); }
 
+void CloseIdleBackend() {}
+
 }  // namespace ZorRegistry
