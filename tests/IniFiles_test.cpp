@@ -409,13 +409,15 @@ TEST_F(IniFileTest, HeldWritesOverAnyTextReadTheSameOnceWritten) {
   const std::string F = P("any.ini");
   for (int Round = 0; Round < 300; ++Round) {
     std::string Text = Rng() % 4 ? "" : "\xEF\xBB\xBF";
-    for (int I = static_cast<int>(Rng() % 40); I > 0; --I) Text += Pick(Pieces);
+    // NOTE: every fifth text is long enough for sections of many names, which are found
+    // another way than a few.
+    for (int I = static_cast<int>(Rng() % (Round % 5 ? 40 : 300)); I > 0; --I) Text += Pick(Pieces);
     Put(F, Text);
     std::string Held;
     {
       TIniFile Ini(F);
       Ini.BeginUpdate();
-      for (int I = 0; I < 6; ++I) {
+      for (int I = static_cast<int>(6 + Rng() % 10); I > 0; --I) {
         const unsigned What = Rng() % 3;
         const char* S = Pick(Sections);
         const char* N = Pick(Names);
@@ -431,6 +433,27 @@ TEST_F(IniFileTest, HeldWritesOverAnyTextReadTheSameOnceWritten) {
     TIniFile Fresh(F);
     EXPECT_EQ(View(Fresh), Held) << "round " << Round;
   }
+}
+
+TEST_F(IniFileTest, LargeUpdateBlocksReadBackWhatTheyHold) {
+  const std::string F = P("large.ini");
+  Put(F, "[S]\r\nv0=old\r\n");
+  const auto Section = [](int I) { return I % 3 ? "S" : "T"; };
+  const auto Name = [](int I) { return "v" + std::to_string(I); };
+  const auto Value = [](int I) { return "value " + std::to_string(I) + std::string(static_cast<size_t>(I % 50), '.'); };
+  constexpr int N = 3000;
+  TIniFile Ini(F);
+  Ini.BeginUpdate();
+  for (int I = 0; I < N; ++I) {
+    Ini.WriteString(Section(I), Name(I), Value(I));
+    if (I % 97 == 0) {
+      ASSERT_EQ(Ini.ReadString(Section(I / 2), Name(I / 2), "-"), Value(I / 2)) << I;
+    }
+  }
+  Ini.EndUpdate();
+  TIniFile Fresh(F);
+  EXPECT_EQ(Fresh.ReadString("S", "v0", "-"), "old");
+  for (int I = 0; I < N; ++I) ASSERT_EQ(Fresh.ReadString(Section(I), Name(I), "-"), Value(I)) << I;
 }
 
 TEST_F(IniFileTest, CancelledBlocksWriteNothing) {

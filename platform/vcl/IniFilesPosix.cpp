@@ -31,8 +31,8 @@
 // - Only a regular file is read, never through a symbolic link, and not one in a shared folder
 //   that another user owns or others may write.
 #include <algorithm>
+#include <cstring>
 #include <optional>
-#include <unordered_map>
 #include <utility>
 
 #include "platform/os/ZorOS.h"
@@ -40,29 +40,6 @@
 #include "platform/vcl/IniFilesImpl.h"
 
 namespace {
-
-// The key of a section or a name: trimmed and in lower case (ASCII letters only).
-void KeyInto(std::string_view S, std::string& Key) {
-  S = IniTrimmed(S);
-  Key.resize(S.size());
-  for (size_t I = 0; I < S.size(); ++I) {
-    const char C = S[I];
-    Key[I] = C >= 'A' && C <= 'Z' ? static_cast<char>(C - 'A' + 'a') : C;
-  }
-}
-
-std::string KeyOf(std::string_view S) {
-  std::string Key;
-  KeyInto(S, Key);
-  return Key;
-}
-
-// True when S would not stay on one line of the file (NUL counts as a line break).
-bool BreaksLine(std::string_view S) {
-  for (const char C : S)
-    if (C == '\r' || C == '\n' || C == '\0') return true;
-  return false;
-}
 
 // S up to its first NUL: where a name or a value read from the file ends.
 std::string_view UpToNul(std::string_view S) { return S.substr(0, S.find('\0')); }
@@ -160,51 +137,287 @@ std::string DefaultOf(const std::string& Default) {
 
 enum TIniOpKind : uint8_t { okSet, okDelete, okErase };
 
-// One call that changes the file, kept so that it can be replayed over any version of it.
+// One call that changes the file.
 struct TIniOp {
   TIniOpKind Kind;
-  std::string Section, Ident, Value;
+  std::string_view Section, Ident, Value;
+};
+
+// The calls that changed the file, kept so that they can be replayed over any version of it.
+// NOTE: one after another in a few large buffers, each a kind, the sizes and then the bytes of
+// its section (not again when it is the one before), name and value: a large update block holds
+// about the bytes it writes, and never moves them, so the views it gives stay valid.
+class TIniOpLog {
+public:
+  // Where Replay goes on: the next call's place, and the section of the one before.
+  struct TCursor {
+    size_t Chunk = 0, Offset = 0;
+    std::string_view Section;
+  };
+
+  bool Empty() const { return FChunks.empty(); }
+  void Clear() {
+    FChunks.clear();
+    FLastSection = {};
+  }
+
+  void Add(const TIniOp& Op) {
+    const bool Same = !FChunks.empty() && Op.Section == FLastSection;
+    const size_t Need = 2 + 3 * 10 + (Same ? 0 : Op.Section.size()) + Op.Ident.size() + Op.Value.size();
+    if (FChunks.empty() || FChunks.back().capacity() - FChunks.back().size() < Need) {
+      size_t Held = 0;
+      for (const std::string& C : FChunks) Held += C.size();
+      FChunks.emplace_back().reserve(std::max(Need, std::clamp<size_t>(Held, 4096, size_t{1} << 20)));
+    }
+    std::string& C = FChunks.back();
+    C += static_cast<char>(Op.Kind);
+    C += static_cast<char>(Same);
+    for (const size_t N : {Same ? size_t{0} : Op.Section.size(), Op.Ident.size(), Op.Value.size()}) PutSize(C, N);
+    if (!Same) {
+      C += Op.Section;
+      FLastSection = std::string_view(C).substr(C.size() - Op.Section.size());
+    }
+    C.append(Op.Ident).append(Op.Value);
+  }
+
+  // Calls Each(op) for every call from From on; answers the cursor after the last.
+  template <class F>
+  TCursor Replay(TCursor From, F&& Each) const {
+    while (From.Chunk < FChunks.size()) {
+      const std::string& C = FChunks[From.Chunk];
+      while (From.Offset < C.size()) {
+        size_t At = From.Offset;
+        TIniOp Op{static_cast<TIniOpKind>(C[At]), {}, {}, {}};
+        const bool Same = C[At + 1] != 0;
+        At += 2;
+        const size_t S = GetSize(C, At), I = GetSize(C, At), V = GetSize(C, At);
+        Op.Section = Same ? From.Section : std::string_view(C).substr(At, S);
+        Op.Ident = std::string_view(C).substr(At + S, I);
+        Op.Value = std::string_view(C).substr(At + S + I, V);
+        From.Offset = At + S + I + V;
+        From.Section = Op.Section;
+        Each(Op);
+      }
+      // NOTE: the cursor stays in the last buffer, where the next calls may still go.
+      if (From.Chunk + 1 == FChunks.size()) break;
+      ++From.Chunk;
+      From.Offset = 0;
+    }
+    return From;
+  }
+
+private:
+  static void PutSize(std::string& C, size_t N) {
+    for (; N >= 0x80; N >>= 7) C += static_cast<char>(0x80 | (N & 0x7F));
+    C += static_cast<char>(N);
+  }
+  static size_t GetSize(const std::string& C, size_t& At) {
+    size_t N = 0;
+    for (int Shift = 0;; Shift += 7) {
+      const auto B = static_cast<unsigned char>(C[At++]);
+      N |= static_cast<size_t>(B & 0x7F) << Shift;
+      if (B < 0x80) return N;
+    }
+  }
+
+  std::vector<std::string> FChunks;
+  std::string_view FLastSection;
+};
+
+// ---------------------------------------------------------------- what a line is
+
+enum TLineKind : uint8_t { lkBlank, lkHeader, lkEntry };
+
+// One line as its text alone says: what a parse makes of it.
+struct TLineInfo {
+  TLineKind Kind = lkBlank;
+  std::string_view Name;   // header: its section; entry: its name (trimmed, up to a NUL)
+  bool HasValue = false;   // entry: it holds a '='
+  std::string_view Value;  // entry: the text after the '=', trimmed
+};
+
+TLineInfo Classify(std::string_view Text) {
+  const std::string_view T = IniTrimmed(Text);
+  if (T.empty()) return {};
+  if (T.front() == '[')
+    if (const size_t Close = T.rfind(']'); Close != std::string_view::npos)
+      return {lkHeader, UpToNul(IniTrimmed(T.substr(1, Close - 1))), false, {}};
+  const size_t Eq = T.find('=');
+  TLineInfo I{lkEntry, UpToNul(IniTrimmed(T.substr(0, Eq))), Eq != std::string_view::npos, {}};
+  if (I.HasValue) I.Value = IniTrimmed(T.substr(Eq + 1));
+  return I;
+}
+
+// The name of an entry line, as Classify gives it, found with less work.
+std::string_view EntryNameOf(std::string_view Text) { return UpToNul(IniTrimmed(Text.substr(0, Text.find('=')))); }
+
+// True for an entry the lists show: one with a value whose name is neither empty nor a comment.
+bool IsListed(const TLineInfo& I) { return I.Kind == lkEntry && I.HasValue && !I.Name.empty() && I.Name.front() != ';'; }
+
+char LowerAscii(char C) { return C >= 'A' && C <= 'Z' ? static_cast<char>(C - 'A' + 'a') : C; }
+
+// A hash of the key of a trimmed section or name: without regard to ASCII case.
+uint32_t HashOf(std::string_view S) {
+  uint32_t H = 2166136261u;
+  for (const char C : S) H = (H ^ static_cast<unsigned char>(LowerAscii(C))) * 16777619u;
+  return H;
+}
+
+bool SameKey(std::string_view A, std::string_view B) {
+  if (A.size() != B.size()) return false;
+  for (size_t I = 0; I < A.size(); ++I)
+    if (LowerAscii(A[I]) != LowerAscii(B[I])) return false;
+  return true;
+}
+
+// Calls Each(line, offset) for every line of Text, without its line end.
+template <class F>
+void ForEachLine(std::string_view Text, F&& Each) {
+  const char* const Begin = Text.data();
+  const char* const End = Begin + Text.size();
+  const char* P = Begin;
+  const char* Lf = nullptr;  // the next LF at or after P, or End
+  while (P != End) {
+    if (Lf == nullptr || Lf < P) {
+      Lf = static_cast<const char*>(std::memchr(P, '\n', static_cast<size_t>(End - P)));
+      if (Lf == nullptr) Lf = End;
+    }
+    const char* E = static_cast<const char*>(std::memchr(P, '\r', static_cast<size_t>(Lf - P)));
+    if (E == nullptr) E = Lf;
+    Each(std::string_view(P, static_cast<size_t>(E - P)), static_cast<size_t>(P - Begin));
+    if (E == End) break;
+    P = E + (*E == '\r' && E + 1 != End && E[1] == '\n' ? 2 : 1);
+  }
+}
+
+constexpr uint32_t None = UINT32_MAX;
+
+// A set of ids found by hash, in open addressing: a slot holds an id + 1, 0 when free. The
+// owner gives each call the hash of an id (HashOfId) and what matches (Match).
+class TIdTable {
+public:
+  void Reset(size_t Expected) {
+    FSlots.assign(CapacityFor(Expected), 0);
+    FCount = 0;
+  }
+  template <class M>
+  uint32_t Find(uint32_t Hash, M&& Match) const {
+    if (FSlots.empty()) return None;
+    for (size_t I = Home(Hash);; I = Next(I)) {
+      const uint32_t S = FSlots[I];
+      if (S == 0) return None;
+      if (Match(S - 1)) return S - 1;
+    }
+  }
+  template <class H>
+  void Insert(uint32_t Hash, uint32_t Id, H&& HashOfId) {
+    if ((FCount + 1) * 10 > FSlots.size() * 7) {
+      std::vector<uint32_t> Old = std::move(FSlots);
+      FSlots.assign(CapacityFor(FCount * 2 + 8), 0);
+      for (const uint32_t S : Old)
+        if (S != 0) Place(HashOfId(S - 1), S);
+    }
+    Place(Hash, Id + 1);
+    ++FCount;
+  }
+  // Puts With where Id is (both of one hash).
+  void Replace(uint32_t Hash, uint32_t Id, uint32_t With) {
+    for (size_t I = Home(Hash); FSlots[I] != 0; I = Next(I))
+      if (FSlots[I] == Id + 1) {
+        FSlots[I] = With + 1;
+        return;
+      }
+  }
+  template <class H>
+  void Erase(uint32_t Hash, uint32_t Id, H&& HashOfId) {
+    size_t I = Home(Hash);
+    while (FSlots[I] != Id + 1) {
+      if (FSlots[I] == 0) return;
+      I = Next(I);
+    }
+    // NOTE: the ids after it in its run move up where their own home allows, so that no
+    // search stops early at the freed slot.
+    for (size_t J = Next(I); FSlots[J] != 0; J = Next(J)) {
+      const size_t K = Home(HashOfId(FSlots[J] - 1));
+      const bool Between = I <= J ? (I < K && K <= J) : (I < K || K <= J);
+      if (Between) continue;
+      FSlots[I] = FSlots[J];
+      I = J;
+    }
+    FSlots[I] = 0;
+    --FCount;
+  }
+
+private:
+  static size_t CapacityFor(size_t N) { return N + N / 2 + 8; }
+  size_t Home(uint32_t Hash) const { return static_cast<size_t>((static_cast<uint64_t>(Hash) * FSlots.size()) >> 32); }
+  size_t Next(size_t I) const { return I + 1 == FSlots.size() ? 0 : I + 1; }
+  void Place(uint32_t Hash, uint32_t Slot) {
+    size_t I = Home(Hash);
+    while (FSlots[I] != 0) I = Next(I);
+    FSlots[I] = Slot;
+  }
+  std::vector<uint32_t> FSlots;
+  size_t FCount = 0;
 };
 
 // ---------------------------------------------------------------- one version of a file
 
-enum TLineKind : uint8_t { lkBlank, lkHeader, lkEntry };
-
+// One line: where its text is, what it is, and its block.
+// NOTE: kept small, as a large file is mostly short lines: its text stays in the file's text
+// (or, once written, in the arena), and names and values are read from it when asked for.
 struct TLine {
-  std::string Text;  // as in the file, without its line end
-  TLineKind Kind = lkBlank;
-  bool Dead = false;                 // removed by a write
-  std::string Name;                  // entry: the name, trimmed
-  std::optional<std::string> Value;  // entry: the text after '=', trimmed; none without '='
-  bool Listed = false;               // entry: shown by the lists
-
-  void SetValue(std::string V) {
-    Value = std::move(V);
-    Listed = !Name.empty() && Name.front() != ';';
-  }
+  uint64_t Start : 47;    // offset of the text in the file's text or in the arena
+  uint64_t InArena : 1;   // the text was written, not read
+  uint64_t Kind : 2;      // TLineKind
+  uint64_t Dead : 1;      // removed by a write
+  uint64_t Listed : 1;    // an entry the lists show
+  uint32_t Length = 0;
+  uint32_t Block = 0;
 };
+static_assert(sizeof(TLine) == 16);
 
 // The lines from one header up to the next; the first block holds the lines above the first
-// header and has no header line.
+// header and has no header line. Its lines are the ones read, [First, First + Count), with the
+// names written into it (Added) after the first Tail of them: after its last line that is not
+// blank.
 struct TBlock {
-  std::string Name;  // as its header spells it, trimmed
-  bool Dead = false;
-  std::vector<TLine> Lines;
-  size_t Tail = 0;  // one past the last line that is not blank: where new names go
-  std::unordered_map<std::string, std::vector<size_t>> Entries;  // name key -> its lines, in order
+  uint32_t First = 0;
+  uint32_t Count : 29 = 0;
+  uint32_t Dead : 1 = 0;
+  uint32_t Indexed : 1 = 0;     // its entries are in the entry table
+  uint32_t Duplicates : 1 = 0;  // a name occurs in it more than once
+  uint32_t Tail = 0;
+  uint32_t NextCopy = None;  // the next block of the same section
+  uint32_t Added = None;     // its entry in FAdded
+  uint32_t Hash = 0;         // of its section
+};
+static_assert(sizeof(TBlock) == 24);
+
+// Names written into a block: their lines, in order, and how many are still there.
+struct TAdded {
+  std::vector<uint32_t> Lines;
+  uint32_t Live = 0;
 };
 
+// A block with at least this many entries finds them through the entry table, a smaller one by
+// going through its lines.
+constexpr uint32_t IndexedFrom = 8;
+
 // A file's text as lines kept verbatim, indexed by section and name, and changed in place.
-// NOTE: a change leaves the index as a fresh parse of the changed text would build it, so that
+// NOTE: a change leaves the model as a fresh parse of the changed text would build it, so that
 // held writes can be read back before they reach the file.
 class TIniText {
 public:
-  // Reads any Data, whatever it holds.
-  void Parse(std::string_view Data);
-  // The first entry of a name in the first copy of a section, or nullptr.
-  const TLine* Find(const std::string& SectionKey, const std::string& NameKey) const;
+  // Reads any file's bytes, whatever they hold.
+  void Parse(std::string Data);
+  // The bytes last parsed or settled: the file as this model knows it.
+  const std::string& Raw() const { return FRaw; }
+  // The stored value (trimmed, still quoted) of the first entry of a name in the first copy
+  // of a section; nullopt when there is none or it has no value. Valid until the next change.
+  std::optional<std::string_view> Value(std::string_view Section, std::string_view Name);
   // The listed names of the first copy of a section, each as often as it occurs.
-  std::vector<std::string> Names(const std::string& SectionKey) const;
+  std::vector<std::string> Names(std::string_view Section);
   // The names of every header, in file order.
   std::vector<std::string> SectionNames() const;
   void Apply(const TIniOp& Op);
@@ -212,116 +425,195 @@ public:
   bool Changed() const { return FChanged; }
   // The whole file, every line ended by CRLF, in the file's encoding.
   std::string Text() const;
-  // Makes the index what Parse(Data) would build, Data being Text() after the changes: the
+  // Makes the model what Parse(Data) would build, Data being Text() after the changes: the
   // model of the file once the changes are written.
-  void Settle(std::string_view Data);
+  void Settle(std::string Data);
 
 private:
-  void AddLine(std::string_view Text);
-  const TLine* FirstLine() const;
-  TBlock* First(const std::string& SectionKey);
-  const TBlock* First(const std::string& SectionKey) const;
+  const char* Base() const { return FUtf16 ? FDecoded.data() : FRaw.data() + (FBom ? Utf8Bom.size() : 0); }
+  std::string_view TextOf(uint32_t Id) const {
+    const TLine& L = FLines[Id];
+    return {(L.InArena ? FArena.data() : Base()) + L.Start, L.Length};
+  }
+  std::string_view BlockName(uint32_t B) const { return B == 0 ? std::string_view() : Classify(TextOf(FBlocks[B].First)).Name; }
+  uint32_t EntryHash(uint32_t B, std::string_view Name) const { return HashOf(Name) ^ (B * 0x9E3779B1u); }
+  uint32_t HashOfEntry(uint32_t Id) const { return EntryHash(FLines[Id].Block, EntryNameOf(TextOf(Id))); }
+  // Visits the lines of block B in file order until Visit answers true; answers that line.
+  template <class F>
+  uint32_t Each(uint32_t B, F&& Visit) const;
+  uint32_t FirstBlock(std::string_view Section);
+  // The first live entry of a trimmed Name in live block B; the entry table is not asked
+  // when Scan is set.
+  uint32_t FirstEntry(uint32_t B, std::string_view Name, bool Scan = false) const;
+  uint32_t NewLine(uint32_t B, std::string_view A, std::string_view Bc, std::string_view C);
+  void Index(uint32_t B);
   void Set(const TIniOp& Op);
   void Delete(const TIniOp& Op);
   void Erase(const TIniOp& Op);
 
-  std::string FBom;   // the UTF-8 mark, or nothing
-  bool FUtf16 = false;  // the file is UTF-16LE with its mark
-  std::string FTail;  // UTF-16: an odd last byte
+  std::string FRaw;      // the file's bytes
+  std::string FDecoded;  // UTF-16 files: their text as UTF-8
+  bool FBom = false;     // the file starts with the UTF-8 mark
+  bool FUtf16 = false;   // the file is UTF-16LE with its mark
+  std::string FTail;     // UTF-16: an odd last byte
+  std::string FArena;    // the text of every line written
+  std::vector<TLine> FLines;
   std::vector<TBlock> FBlocks;
-  std::unordered_map<std::string, std::vector<size_t>> FSections;  // section key -> its blocks
-  size_t FSize = 0;
+  std::vector<TAdded> FAdded;
+  TIdTable FSections;  // blocks by section: the first live copy of each
+  TIdTable FEntries;   // entries of indexed blocks by block and name: the first live one
   bool FChanged = false;
-  bool FDeadLines = false;   // a change removed lines of a block
-  bool FDeadBlocks = false;  // a change removed blocks
-  bool FReparse = false;     // a change made a line a fresh parse might read otherwise
-  std::string FKey;          // scratch for keys
-  std::string FLastSection;  // the section of the last Set, as the call spelt it,
-  size_t FLastBlock = std::string::npos;  // and the index of its block (npos: none)
+  bool FReshaped = false;  // a change added or removed lines or blocks
+  bool FReparse = false;   // a change made a line a fresh parse might read otherwise
+  std::string FLastSection;  // the last section looked up, as the call spelt it,
+  uint32_t FLastBlock = None;  // and its block (None: none)
 };
 
-void TIniText::Parse(std::string_view Data) {
+void TIniText::Parse(std::string Data) {
   *this = TIniText();
-  FSize = Data.size();
-  std::string Decoded;
-  if (Data.substr(0, Utf16Bom.size()) == Utf16Bom) {
+  FRaw = std::move(Data);
+  std::string_view Text = FRaw;
+  if (Text.substr(0, Utf16Bom.size()) == Utf16Bom) {
     FUtf16 = true;
-    Decoded = FromUtf16(Data.substr(Utf16Bom.size()), FTail);
-    Data = Decoded;
-  } else if (Data.substr(0, Utf8Bom.size()) == Utf8Bom) {
-    FBom = Utf8Bom;
-    Data.remove_prefix(Utf8Bom.size());
+    FDecoded = FromUtf16(Text.substr(Utf16Bom.size()), FTail);
+    Text = FDecoded;
+  } else if (Text.substr(0, Utf8Bom.size()) == Utf8Bom) {
+    FBom = true;
+    Text.remove_prefix(Utf8Bom.size());
   }
+  // NOTE: counted first, so that the model takes no more room than it keeps.
+  size_t Lines = 0, Headers = 0;
+  ForEachLine(Text, [&](std::string_view L, size_t) {
+    ++Lines;
+    const std::string_view T = IniTrimmed(L);
+    Headers += !T.empty() && T.front() == '[' && T.find(']') != std::string_view::npos;
+  });
+  FLines.reserve(Lines);
+  FBlocks.reserve(Headers + 1);
   FBlocks.emplace_back();
-  FSections[""].push_back(0);
-  const char* P = Data.data();
-  const char* const End = P + Data.size();
-  while (P != End) {
-    const char* E = P;
-    while (E != End && *E != '\r' && *E != '\n') ++E;
-    AddLine(std::string_view(P, static_cast<size_t>(E - P)));
-    if (E == End) break;
-    P = E + (*E == '\r' && E + 1 != End && E[1] == '\n' ? 2 : 1);
-  }
-}
-
-void TIniText::AddLine(std::string_view Text) {
-  const std::string_view T = IniTrimmed(Text);
-  if (!T.empty() && T.front() == '[') {
-    if (const size_t Close = T.rfind(']'); Close != std::string_view::npos) {
-      const std::string_view Name = UpToNul(IniTrimmed(T.substr(1, Close - 1)));
-      KeyInto(Name, FKey);
-      FSections[FKey].push_back(FBlocks.size());
-      TBlock& B = FBlocks.emplace_back();
-      B.Name = Name;
-      TLine& L = B.Lines.emplace_back();
-      L.Text = Text;
-      L.Kind = lkHeader;
-      B.Tail = 1;
-      return;
+  ForEachLine(Text, [&](std::string_view L, size_t Offset) {
+    const TLineInfo I = Classify(L);
+    if (I.Kind == lkHeader) {
+      TBlock& N = FBlocks.emplace_back();
+      N.First = static_cast<uint32_t>(FLines.size());
+      N.Hash = HashOf(I.Name);
     }
+    TBlock& B = FBlocks.back();
+    TLine& Line = FLines.emplace_back();
+    Line.Start = Offset;
+    Line.InArena = 0;
+    Line.Kind = I.Kind;
+    Line.Dead = 0;
+    Line.Listed = IsListed(I);
+    Line.Length = static_cast<uint32_t>(L.size());
+    Line.Block = static_cast<uint32_t>(FBlocks.size() - 1);
+    B.Count = B.Count + 1;
+    if (I.Kind != lkBlank) B.Tail = B.Count;
+  });
+  // NOTE: the blocks go in from the last, so that each section's slot ends with its first copy
+  // and every copy links to the next.
+  FBlocks[0].Hash = HashOf("");
+  FSections.Reset(FBlocks.size());
+  for (uint32_t B = static_cast<uint32_t>(FBlocks.size()); B-- > 0;) {
+    const std::string_view Name = BlockName(B);
+    const uint32_t Hash = FBlocks[B].Hash;
+    const uint32_t Later =
+        FSections.Find(Hash, [&](uint32_t Id) { return FBlocks[Id].Hash == Hash && SameKey(BlockName(Id), Name); });
+    if (Later == None) {
+      FSections.Insert(Hash, B, [&](uint32_t Id) { return FBlocks[Id].Hash; });
+      continue;
+    }
+    FBlocks[B].NextCopy = Later;
+    FSections.Replace(Hash, Later, B);
   }
-  TBlock& B = FBlocks.back();
-  TLine& L = B.Lines.emplace_back();
-  L.Text = Text;
-  if (T.empty()) return;
-  const size_t Eq = T.find('=');
-  L.Kind = lkEntry;
-  L.Name = UpToNul(IniTrimmed(T.substr(0, Eq)));
-  if (Eq != std::string_view::npos) L.SetValue(std::string(IniTrimmed(T.substr(Eq + 1))));
-  KeyInto(L.Name, FKey);
-  B.Entries[FKey].push_back(B.Lines.size() - 1);
-  B.Tail = B.Lines.size();
+  size_t Indexed = 0;
+  for (const TBlock& B : FBlocks) Indexed += B.Count >= IndexedFrom ? B.Count : 0;
+  FEntries.Reset(Indexed);
+  for (uint32_t B = 0; B < FBlocks.size(); ++B)
+    if (FBlocks[B].Count >= IndexedFrom) Index(B);
 }
 
-const TBlock* TIniText::First(const std::string& SectionKey) const {
-  auto It = FSections.find(SectionKey);
-  return It == FSections.end() || It->second.empty() ? nullptr : &FBlocks[It->second.front()];
+// Puts the entries of block B into the entry table (the first of each name).
+void TIniText::Index(uint32_t B) {
+  FBlocks[B].Indexed = 1;
+  Each(B, [&](uint32_t Id) {
+    const TLine& L = FLines[Id];
+    if (L.Dead || L.Kind != lkEntry) return false;
+    const std::string_view Name = EntryNameOf(TextOf(Id));
+    const uint32_t Hash = EntryHash(B, Name);
+    const uint32_t Earlier = FEntries.Find(Hash, [&](uint32_t E) {
+      return FLines[E].Block == B && !FLines[E].Dead && SameKey(EntryNameOf(TextOf(E)), Name);
+    });
+    if (Earlier != None) {
+      FBlocks[B].Duplicates = 1;
+      return false;
+    }
+    FEntries.Insert(Hash, Id, [&](uint32_t E) { return HashOfEntry(E); });
+    return false;
+  });
 }
 
-TBlock* TIniText::First(const std::string& SectionKey) {
-  return const_cast<TBlock*>(std::as_const(*this).First(SectionKey));
+template <class F>
+uint32_t TIniText::Each(uint32_t B, F&& Visit) const {
+  const TBlock& K = FBlocks[B];
+  for (uint32_t I = K.First; I < K.First + K.Tail; ++I)
+    if (Visit(I)) return I;
+  if (K.Added != None)
+    for (const uint32_t I : FAdded[K.Added].Lines)
+      if (Visit(I)) return I;
+  for (uint32_t I = K.First + K.Tail; I < K.First + K.Count; ++I)
+    if (Visit(I)) return I;
+  return None;
 }
 
-const TLine* TIniText::Find(const std::string& SectionKey, const std::string& NameKey) const {
-  const TBlock* B = First(SectionKey);
-  if (!B) return nullptr;
-  auto It = B->Entries.find(NameKey);
-  return It == B->Entries.end() || It->second.empty() ? nullptr : &B->Lines[It->second.front()];
+uint32_t TIniText::FirstBlock(std::string_view Section) {
+  if (FLastBlock != None && Section == FLastSection) return FLastBlock;
+  const std::string_view S = IniTrimmed(Section);
+  const uint32_t Hash = HashOf(S);
+  const uint32_t B =
+      FSections.Find(Hash, [&](uint32_t Id) { return FBlocks[Id].Hash == Hash && SameKey(BlockName(Id), S); });
+  if (B != None) {
+    FLastSection = Section;
+    FLastBlock = B;
+  }
+  return B;
 }
 
-std::vector<std::string> TIniText::Names(const std::string& SectionKey) const {
+uint32_t TIniText::FirstEntry(uint32_t B, std::string_view Name, bool Scan) const {
+  const auto Matches = [&](uint32_t Id) {
+    const TLine& L = FLines[Id];
+    return !L.Dead && L.Kind == lkEntry && L.Block == B && SameKey(EntryNameOf(TextOf(Id)), Name);
+  };
+  if (FBlocks[B].Indexed && !Scan) return FEntries.Find(EntryHash(B, Name), Matches);
+  return Each(B, Matches);
+}
+
+std::optional<std::string_view> TIniText::Value(std::string_view Section, std::string_view Name) {
+  const uint32_t B = FirstBlock(Section);
+  if (B == None) return std::nullopt;
+  const uint32_t E = FirstEntry(B, IniTrimmed(Name));
+  if (E == None) return std::nullopt;
+  const TLineInfo I = Classify(TextOf(E));
+  if (!I.HasValue) return std::nullopt;
+  return I.Value;
+}
+
+std::vector<std::string> TIniText::Names(std::string_view Section) {
   std::vector<std::string> R;
-  if (const TBlock* B = First(SectionKey))
-    for (const TLine& L : B->Lines)
-      if (!L.Dead && L.Listed) R.push_back(L.Name);
+  const uint32_t B = FirstBlock(Section);
+  if (B == None) return R;
+  Each(B, [&](uint32_t Id) {
+    if (!FLines[Id].Dead && FLines[Id].Listed) R.emplace_back(EntryNameOf(TextOf(Id)));
+    return false;
+  });
   return R;
 }
 
 std::vector<std::string> TIniText::SectionNames() const {
   std::vector<std::string> R;
-  for (size_t I = 1; I < FBlocks.size(); ++I)
-    if (!FBlocks[I].Dead && !FBlocks[I].Name.empty()) R.push_back(FBlocks[I].Name);
+  for (uint32_t B = 1; B < FBlocks.size(); ++B)
+    if (!FBlocks[B].Dead)
+      if (const std::string_view Name = BlockName(B); !Name.empty()) R.emplace_back(Name);
   return R;
 }
 
@@ -333,105 +625,142 @@ void TIniText::Apply(const TIniOp& Op) {
   }
 }
 
+// A new line of block B whose text is A + Bc + C, in the arena; answers its id.
+uint32_t TIniText::NewLine(uint32_t B, std::string_view A, std::string_view Bc, std::string_view C) {
+  TLine& L = FLines.emplace_back();
+  L.Start = FArena.size();
+  L.InArena = 1;
+  L.Dead = 0;
+  L.Length = static_cast<uint32_t>(A.size() + Bc.size() + C.size());
+  L.Block = B;
+  FArena.append(A).append(Bc).append(C);
+  const uint32_t Id = static_cast<uint32_t>(FLines.size() - 1);
+  const TLineInfo I = Classify(TextOf(Id));
+  L.Kind = I.Kind;
+  L.Listed = IsListed(I);
+  return Id;
+}
+
 void TIniText::Set(const TIniOp& Op) {
-  // NOTE: writes come in runs on one section: its block is looked up once per run.
-  if (FLastBlock == std::string::npos || Op.Section != FLastSection) {
-    KeyInto(Op.Section, FKey);
-    auto It = FSections.find(FKey);
-    if (It != FSections.end() && !It->second.empty()) {
-      FLastBlock = It->second.front();
-    } else {
-      // The section "" always has its block, so a new block always gets a header.
-      const std::string Name(IniTrimmed(Op.Section));
-      FReparse = FReparse || Name.find(']') != std::string::npos || BreaksLine(Name);
-      FSections[FKey].push_back(FBlocks.size());
-      TBlock& N = FBlocks.emplace_back();
-      N.Name = Name;
-      N.Lines.push_back(TLine{"[" + Name + "]", lkHeader, false, {}, {}, false});
-      N.Tail = 1;
-      FLastBlock = FBlocks.size() - 1;
-    }
-    FLastSection = Op.Section;
+  uint32_t B = FirstBlock(Op.Section);
+  if (B == None) {
+    // The section "" always has its block, so a new block always gets a header.
+    const std::string_view Name = IniTrimmed(Op.Section);
+    B = static_cast<uint32_t>(FBlocks.size());
+    TBlock& N = FBlocks.emplace_back();
+    N.First = NewLine(B, "[", Name, "]");
+    N.Count = 1;
+    N.Tail = 1;
+    N.Hash = HashOf(Name);
+    const TLineInfo I = Classify(TextOf(N.First));
+    FReparse = FReparse || I.Kind != lkHeader || I.Name != Name;
+    FSections.Insert(N.Hash, B, [&](uint32_t Id) { return FBlocks[Id].Hash; });
+    FReshaped = true;
   }
-  TBlock* B = &FBlocks[FLastBlock];
-  KeyInto(Op.Ident, FKey);
-  std::vector<size_t>& Entries = B->Entries[FKey];
-  if (!Entries.empty()) {
-    TLine& L = B->Lines[Entries.front()];
-    if (L.Value == Op.Value) return;
-    FReparse = FReparse || (!L.Name.empty() && L.Name.front() == '[') || BreaksLine(Op.Value);
-    L.Text = L.Name + "=" + Op.Value;
-    L.SetValue(std::string(IniTrimmed(Op.Value)));
+  const std::string_view Name = IniTrimmed(Op.Ident);
+  if (const uint32_t E = FirstEntry(B, Name); E != None) {
+    const TLineInfo Old = Classify(TextOf(E));
+    if (Old.HasValue && Old.Value == Op.Value) return;
+    // The line keeps the file's spelling of the name.
+    const std::string Spelt(Old.Name);
+    TLine& L = FLines[E];
+    L.Start = FArena.size();
+    L.InArena = 1;
+    L.Length = static_cast<uint32_t>(Spelt.size() + 1 + Op.Value.size());
+    FArena.append(Spelt).append("=").append(Op.Value);
+    const TLineInfo I = Classify(TextOf(E));
+    L.Listed = IsListed(I);
+    FReparse = FReparse || I.Kind != lkEntry || I.Name != Spelt || I.Value != Op.Value;
     FChanged = true;
     return;
   }
-  const std::string Name(IniTrimmed(Op.Ident));
-  TLine L{Name + "=" + Op.Value, lkEntry, false, Name, {}, false};
-  FReparse = FReparse || L.Name.empty() || L.Name.front() == '[' || L.Name.find('=') != std::string::npos ||
-             BreaksLine(L.Name) || BreaksLine(Op.Value);
-  L.SetValue(std::string(IniTrimmed(Op.Value)));
-  B->Lines.insert(B->Lines.begin() + static_cast<std::ptrdiff_t>(B->Tail), std::move(L));
-  Entries.push_back(B->Tail++);
-  FChanged = true;
+  TBlock& K = FBlocks[B];
+  if (K.Added == None) {
+    K.Added = static_cast<uint32_t>(FAdded.size());
+    FAdded.emplace_back();
+  }
+  TAdded& A = FAdded[K.Added];
+  if (A.Live == 0) {
+    // New names go right after the last line that is still there and not blank.
+    while (K.Tail > 0 && (FLines[K.First + K.Tail - 1].Dead || FLines[K.First + K.Tail - 1].Kind == lkBlank)) --K.Tail;
+  }
+  const uint32_t E = NewLine(B, Name, "=", Op.Value);
+  A.Lines.push_back(E);
+  ++A.Live;
+  const TLineInfo I = Classify(TextOf(E));
+  FReparse = FReparse || I.Kind != lkEntry || I.Name != Name || I.Value != Op.Value;
+  if (K.Indexed) {
+    FEntries.Insert(EntryHash(B, Name), E, [&](uint32_t Id) { return HashOfEntry(Id); });
+  } else {
+    uint32_t Entries = 0;
+    Each(B, [&](uint32_t Id) { return (Entries += !FLines[Id].Dead && FLines[Id].Kind == lkEntry) >= IndexedFrom; });
+    if (Entries >= IndexedFrom) Index(B);
+  }
+  FChanged = FReshaped = true;
 }
 
 void TIniText::Delete(const TIniOp& Op) {
-  TBlock* B = First(KeyOf(Op.Section));
-  if (!B) return;
-  auto It = B->Entries.find(KeyOf(Op.Ident));
-  if (It == B->Entries.end() || It->second.empty()) return;
-  B->Lines[It->second.front()].Dead = true;
-  It->second.erase(It->second.begin());
-  FChanged = true;
-  FDeadLines = true;
+  const uint32_t B = FirstBlock(Op.Section);
+  if (B == None) return;
+  const std::string_view Name = IniTrimmed(Op.Ident);
+  const uint32_t E = FirstEntry(B, Name);
+  if (E == None) return;
+  TBlock& K = FBlocks[B];
+  const uint32_t Hash = K.Indexed ? EntryHash(B, Name) : 0;
+  if (K.Indexed) FEntries.Erase(Hash, E, [&](uint32_t Id) { return HashOfEntry(Id); });
+  FLines[E].Dead = 1;
+  if (E < K.First || E >= K.First + K.Count) --FAdded[K.Added].Live;
+  if (K.Indexed && K.Duplicates)
+    if (const uint32_t Next = FirstEntry(B, Name, true); Next != None)
+      FEntries.Insert(Hash, Next, [&](uint32_t Id) { return HashOfEntry(Id); });
+  FChanged = FReshaped = true;
 }
 
 void TIniText::Erase(const TIniOp& Op) {
-  FLastBlock = std::string::npos;
-  const std::string Key = KeyOf(Op.Section);
-  TBlock* B = First(Key);
-  if (!B) return;
-  if (B != &FBlocks.front()) {
-    B->Dead = true;
-    std::vector<size_t>& Copies = FSections[Key];
-    Copies.erase(Copies.begin());
-    FChanged = true;
-    FDeadBlocks = true;
+  const uint32_t B = FirstBlock(Op.Section);
+  if (B == None) return;
+  FLastBlock = None;
+  TBlock& K = FBlocks[B];
+  if (B != 0) {
+    K.Dead = 1;
+    if (K.NextCopy != None) FSections.Replace(K.Hash, B, K.NextCopy);
+    else FSections.Erase(K.Hash, B, [&](uint32_t Id) { return FBlocks[Id].Hash; });
+    FChanged = FReshaped = true;
     return;
   }
   // NOTE: the lines above the first header go, but their block stays the first section "":
   // a fresh parse of the result finds an empty one there too.
-  for (TLine& L : B->Lines) {
-    FChanged = FChanged || !L.Dead;
-    L.Dead = true;
-  }
-  FDeadLines = FDeadLines || !B->Lines.empty();
-  B->Entries.clear();
-  B->Tail = B->Lines.size();
-}
-
-const TLine* TIniText::FirstLine() const {
-  for (const TBlock& B : FBlocks)
-    if (!B.Dead)
-      for (const TLine& L : B.Lines)
-        if (!L.Dead) return &L;
-  return nullptr;
+  Each(0, [&](uint32_t Id) {
+    FChanged = FChanged || !FLines[Id].Dead;
+    FLines[Id].Dead = 1;
+    return false;
+  });
+  if (K.Added != None) FAdded[K.Added].Live = 0;
+  FReshaped = true;
 }
 
 std::string TIniText::Text() const {
-  std::string Out = FBom;
-  Out.reserve(FSize + FSize / 8 + 64);
+  std::string Out;
+  Out.reserve(FRaw.size() + FArena.size() + FLines.size() * 2 + 8);
   // NOTE: a first line that starts with the bytes of a UTF-8 mark would lose them to a mark
   // when read again; a mark in front keeps them.
-  if (Out.empty() && !FUtf16)
-    if (const TLine* L = FirstLine(); L && std::string_view(L->Text).substr(0, Utf8Bom.size()) == Utf8Bom) Out = Utf8Bom;
-  for (const TBlock& B : FBlocks) {
-    if (B.Dead) continue;
-    for (const TLine& L : B.Lines) {
-      if (L.Dead) continue;
-      Out += L.Text;
-      Out += "\r\n";
+  bool Mark = FBom;
+  if (!Mark && !FUtf16) {
+    for (uint32_t B = 0; B < FBlocks.size() && !Mark; ++B) {
+      if (FBlocks[B].Dead) continue;
+      const uint32_t First = Each(B, [&](uint32_t Id) { return !FLines[Id].Dead; });
+      if (First == None) continue;
+      Mark = TextOf(First).substr(0, Utf8Bom.size()) == Utf8Bom;
+      break;
     }
+  }
+  if (Mark) Out = Utf8Bom;
+  for (uint32_t B = 0; B < FBlocks.size(); ++B) {
+    if (FBlocks[B].Dead) continue;
+    Each(B, [&](uint32_t Id) {
+      if (!FLines[Id].Dead) Out.append(TextOf(Id)).append("\r\n");
+      return false;
+    });
   }
   if (!FUtf16) return Out;
   std::string Wide(Utf16Bom);
@@ -440,39 +769,27 @@ std::string TIniText::Text() const {
   return Wide + FTail;
 }
 
-void TIniText::Settle(std::string_view Data) {
-  // NOTE: a line a change made unusual may be read otherwise: such text is parsed again.
-  if (FReparse) {
-    Parse(Data);
+void TIniText::Settle(std::string Data) {
+  // NOTE: a change that added or removed lines, or made a line a fresh parse might read
+  // otherwise, is settled by parsing the text again; one that only rewrote lines in place
+  // keeps the model and points its lines at their places in the new text.
+  if (FReshaped || FReparse || FUtf16) {
+    Parse(std::move(Data));
     return;
   }
-  if (!FUtf16 && Data.substr(0, Utf8Bom.size()) == Utf8Bom) FBom = Utf8Bom;
-  if (FDeadBlocks) {
-    std::erase_if(FBlocks, [](const TBlock& B) { return B.Dead; });
-    FSections.clear();
-    for (size_t I = 0; I < FBlocks.size(); ++I) {
-      KeyInto(FBlocks[I].Name, FKey);
-      FSections[FKey].push_back(I);
-    }
-  }
-  if (FDeadLines) {
-    for (TBlock& B : FBlocks) {
-      if (std::none_of(B.Lines.begin(), B.Lines.end(), [](const TLine& L) { return L.Dead; })) continue;
-      std::erase_if(B.Lines, [](const TLine& L) { return L.Dead; });
-      B.Entries.clear();
-      B.Tail = 0;
-      for (size_t I = 0; I < B.Lines.size(); ++I) {
-        const TLine& L = B.Lines[I];
-        if (L.Kind != lkBlank) B.Tail = I + 1;
-        if (L.Kind != lkEntry) continue;
-        KeyInto(L.Name, FKey);
-        B.Entries[FKey].push_back(I);
-      }
-    }
-  }
-  FSize = Data.size();
-  FChanged = FDeadLines = FDeadBlocks = false;
-  FLastBlock = std::string::npos;
+  FBom = std::string_view(Data).substr(0, Utf8Bom.size()) == Utf8Bom;
+  uint64_t Pos = 0;
+  for (uint32_t B = 0; B < FBlocks.size(); ++B)
+    Each(B, [&](uint32_t Id) {
+      TLine& L = FLines[Id];
+      L.Start = Pos;
+      L.InArena = 0;
+      Pos += L.Length + 2;
+      return false;
+    });
+  FRaw = std::move(Data);
+  FArena = std::string();
+  FChanged = false;
 }
 
 // ---------------------------------------------------------------- the engine
@@ -493,7 +810,7 @@ public:
   ~TPosixIniFile() override {
     // A store destroyed inside an update block still writes what it held, unless the block
     // was cancelled.
-    if (FHeld.empty() || FBlocks.Doomed) return;
+    if (FHeld.Empty() || FBlocks.Doomed) return;
     try {
       Commit(FHeld, FApplied);
     } catch (...) {
@@ -502,8 +819,8 @@ public:
 
   std::string ReadString(const std::string& Section, const std::string& Ident, const std::string& Default) override {
     return Guarded([&] {
-      const TLine* L = Current().Find(KeyOf(Section), KeyOf(Ident));
-      return L && L->Value ? Unquote(*L->Value) : DefaultOf(Default);
+      const std::optional<std::string_view> V = Current().Value(Section, Ident);
+      return V ? Unquote(*V) : DefaultOf(Default);
     });
   }
 
@@ -512,18 +829,17 @@ public:
   }
 
   std::vector<std::string> ReadSection(const std::string& Section) override {
-    return Guarded([&] { return Current().Names(KeyOf(Section)); });
+    return Guarded([&] { return Current().Names(Section); });
   }
 
   // NOTE: a value is read by its name, so each entry of a name shows the first one's value.
   std::vector<std::string> ReadSectionValues(const std::string& Section) override {
     return Guarded([&] {
-      const TIniText& T = Current();
-      const std::string Key = KeyOf(Section);
-      std::vector<std::string> Lines;
-      for (const std::string& Name : T.Names(Key)) {
-        const TLine* L = T.Find(Key, LowerCase(Name));
-        Lines.push_back(Name + "=" + (L && L->Value ? Unquote(*L->Value) : ""));
+      TIniText& T = Current();
+      std::vector<std::string> Lines = T.Names(Section);
+      for (std::string& Line : Lines) {
+        const std::optional<std::string_view> V = T.Value(Section, Line);
+        Line += "=" + (V ? Unquote(*V) : std::string());
       }
       return Lines;
     });
@@ -543,12 +859,12 @@ public:
   // held so far and the block goes on (a cancelled block commits nothing).
   void UpdateFile() override {
     FFrozen = FBlocks.Reads > 0;
-    if (FHeld.empty() || FBlocks.Doomed) return;
+    if (FHeld.Empty() || FBlocks.Doomed) return;
     // NOTE: the held writes are taken out first: whether the commit works or not, they are
     // not tried again, and the text they were applied to is no longer the file's.
-    const std::vector<TIniOp> Held = std::move(FHeld);
-    FHeld.clear();
-    const size_t Applied = std::exchange(FApplied, 0);
+    const TIniOpLog Held = std::move(FHeld);
+    FHeld.Clear();
+    const TIniOpLog::TCursor Applied = std::exchange(FApplied, {});
     Commit(Held, Applied);
   }
 
@@ -593,10 +909,10 @@ private:
 
   // The file as a read sees it: as it is now (re-read only when it changed), or, inside an
   // update block, the version the block's first read saw, with the block's writes applied.
-  const TIniText& Current() {
+  TIniText& Current() {
     if (!(FLoaded && FFrozen)) Load();
     FFrozen = FBlocks.Updates > 0 || FBlocks.Reads > 0;
-    for (; FApplied < FHeld.size(); ++FApplied) FText.Apply(FHeld[FApplied]);
+    FApplied = FHeld.Replay(FApplied, [&](const TIniOp& Op) { FText.Apply(Op); });
     return FText;
   }
 
@@ -607,9 +923,8 @@ private:
     ZorOS::TFileStamp Stamp;
     ZorOS::ReadStoreFile(Path(), Data, Stamp);
     FLoaded = false;
-    FApplied = 0;
-    FText.Parse(Data);
-    FData = std::move(Data);
+    FApplied = {};
+    FText.Parse(std::move(Data));
     FStamp = Stamp;
     FLoaded = true;
   }
@@ -617,20 +932,19 @@ private:
   // The end of a cancelled block: its writes are dropped, and the text they were applied to
   // is no version of the file.
   void Discard() noexcept {
-    if (FApplied > 0) FLoaded = false;
-    FHeld.clear();
-    FApplied = 0;
+    if (FApplied.Chunk > 0 || FApplied.Offset > 0) FLoaded = false;
+    FHeld.Clear();
+    FApplied = {};
     FBlocks.Doomed = false;
     FFrozen = FFrozen && FLoaded && FBlocks.Reads > 0;
   }
 
-  void Change(TIniOp Op) {
+  void Change(const TIniOp& Op) {
     FBlocks.CheckWrite(FFileName);
-    if (FBlocks.Updates > 0) {
-      FHeld.push_back(std::move(Op));
-      return;
-    }
-    Commit({std::move(Op)}, 0);
+    if (FBlocks.Updates > 0) return FHeld.Add(Op);
+    TIniOpLog One;
+    One.Add(Op);
+    Commit(One, {});
   }
 
   // One atomic replacement of the file: under the lock, over the file as it is now. Applied
@@ -639,8 +953,8 @@ private:
   // parsed is that model used again (with the rest of Ops applied) instead of a new parse.
   // Equal text parses to the same model, so the result is the same either way, whatever the
   // stamps say.
-  void Commit(const std::vector<TIniOp>& Ops, size_t Applied) {
-    if (Ops.empty()) return;
+  void Commit(const TIniOpLog& Ops, TIniOpLog::TCursor Applied) {
+    if (Ops.Empty()) return;
     // Until the commit is over, FText is no version of the file.
     const bool Reusable = FLoaded;
     FLoaded = false;
@@ -651,36 +965,34 @@ private:
       std::string Data;
       ZorOS::TFileStamp Stamp;
       ZorOS::ReadStoreFile(P, Data, Stamp);
-      if (!(Reusable && Data == FData)) {
-        FText.Parse(Data);
-        FData = std::move(Data);
-        Applied = 0;
+      if (!(Reusable && Data == FText.Raw())) {
+        FText.Parse(std::move(Data));
+        Applied = {};
       }
-      for (size_t I = Applied; I < Ops.size(); ++I) FText.Apply(Ops[I]);
+      Data = std::string();
+      Ops.Replay(Applied, [&](const TIniOp& Op) { FText.Apply(Op); });
       if (FText.Changed()) {
         std::string Out = FText.Text();
-        if (Out != FData) {
+        if (Out != FText.Raw()) {
           ZorOS::AtomicWriteFile(P, Out);
           Stamp = ZorOS::GetFileStamp(P);  // still under the lock: no other writer of ours came between
         }
-        FText.Settle(Out);
-        FData = std::move(Out);
+        FText.Settle(std::move(Out));
       }
       FStamp = Stamp;
-      FApplied = 0;
+      FApplied = {};
       FLoaded = true;
     });
   }
 
   std::string FFileName, FPath;
   TIniText FText;
-  std::string FData;  // the text FText was parsed from
   ZorOS::TFileStamp FStamp;
   bool FLoaded = false;
   bool FFrozen = false;  // inside a block, FText is the version the block reads
   TIniBlocks FBlocks;
-  std::vector<TIniOp> FHeld;  // the writes of the update block, in order
-  size_t FApplied = 0;        // how many of them FText has applied
+  TIniOpLog FHeld;                // the writes of the update block, in order
+  TIniOpLog::TCursor FApplied;  // where FText's replay of them stands
 };
 
 }  // namespace
