@@ -143,6 +143,31 @@ struct TIniOp {
   std::string_view Section, Ident, Value;
 };
 
+// Text kept in a few large buffers that never move once made, so that views into them stay
+// valid and no buffer is ever copied to grow: each new one is a quarter of what is held.
+class TChunks {
+public:
+  bool Empty() const { return FChunks.empty(); }
+  size_t Count() const { return FChunks.size(); }
+  const std::string& operator[](size_t I) const { return FChunks[I]; }
+  void Clear() {
+    FChunks.clear();
+    FHeld = 0;
+  }
+  // The buffer the next Need bytes go to, with room for them.
+  std::string& Room(size_t Need) {
+    if (FChunks.empty() || FChunks.back().capacity() - FChunks.back().size() < Need) {
+      if (!FChunks.empty()) FHeld += FChunks.back().size();
+      FChunks.emplace_back().reserve(std::max(Need, std::clamp<size_t>(FHeld / 4, 4096, size_t{1} << 20)));
+    }
+    return FChunks.back();
+  }
+
+private:
+  std::vector<std::string> FChunks;
+  size_t FHeld = 0;
+};
+
 // The calls that changed the file, kept so that they can be replayed over any version of it.
 // NOTE: one after another in a few large buffers, each a kind, the sizes and then the bytes of
 // its section (not again when it is the one before), name and value: a large update block holds
@@ -155,21 +180,15 @@ public:
     std::string_view Section;
   };
 
-  bool Empty() const { return FChunks.empty(); }
+  bool Empty() const { return FChunks.Empty(); }
   void Clear() {
-    FChunks.clear();
+    FChunks.Clear();
     FLastSection = {};
   }
 
   void Add(const TIniOp& Op) {
-    const bool Same = !FChunks.empty() && Op.Section == FLastSection;
-    const size_t Need = 2 + 3 * 10 + (Same ? 0 : Op.Section.size()) + Op.Ident.size() + Op.Value.size();
-    if (FChunks.empty() || FChunks.back().capacity() - FChunks.back().size() < Need) {
-      size_t Held = 0;
-      for (const std::string& C : FChunks) Held += C.size();
-      FChunks.emplace_back().reserve(std::max(Need, std::clamp<size_t>(Held, 4096, size_t{1} << 20)));
-    }
-    std::string& C = FChunks.back();
+    const bool Same = !FChunks.Empty() && Op.Section == FLastSection;
+    std::string& C = FChunks.Room(2 + 3 * 10 + (Same ? 0 : Op.Section.size()) + Op.Ident.size() + Op.Value.size());
     C += static_cast<char>(Op.Kind);
     C += static_cast<char>(Same);
     for (const size_t N : {Same ? size_t{0} : Op.Section.size(), Op.Ident.size(), Op.Value.size()}) PutSize(C, N);
@@ -183,7 +202,7 @@ public:
   // Calls Each(op) for every call from From on; answers the cursor after the last.
   template <class F>
   TCursor Replay(TCursor From, F&& Each) const {
-    while (From.Chunk < FChunks.size()) {
+    while (From.Chunk < FChunks.Count()) {
       const std::string& C = FChunks[From.Chunk];
       while (From.Offset < C.size()) {
         size_t At = From.Offset;
@@ -199,7 +218,7 @@ public:
         Each(Op);
       }
       // NOTE: the cursor stays in the last buffer, where the next calls may still go.
-      if (From.Chunk + 1 == FChunks.size()) break;
+      if (From.Chunk + 1 == FChunks.Count()) break;
       ++From.Chunk;
       From.Offset = 0;
     }
@@ -220,7 +239,7 @@ private:
     }
   }
 
-  std::vector<std::string> FChunks;
+  TChunks FChunks;
   std::string_view FLastSection;
 };
 
@@ -292,53 +311,62 @@ void ForEachLine(std::string_view Text, F&& Each) {
 
 constexpr uint32_t None = UINT32_MAX;
 
-// A set of ids found by hash, in open addressing: a slot holds an id + 1, 0 when free. The
-// owner gives each call the hash of an id (HashOfId) and what matches (Match).
+// A set of ids found by hash, in open addressing: a slot holds the hash and the id + 1, 0 when
+// free, so that a search touches nothing but the slots of its own hash. Match tells the id
+// sought from others of the same hash.
 class TIdTable {
 public:
   void Reset(size_t Expected) {
     FSlots.assign(CapacityFor(Expected), 0);
+    FBase = FSlots.data();
+    FCapacity = FSlots.size();
     FCount = 0;
   }
   template <class M>
   uint32_t Find(uint32_t Hash, M&& Match) const {
     if (FSlots.empty()) return None;
     for (size_t I = Home(Hash);; I = Next(I)) {
-      const uint32_t S = FSlots[I];
+      const uint64_t S = FSlots[I];
       if (S == 0) return None;
-      if (Match(S - 1)) return S - 1;
+      if (static_cast<uint32_t>(S >> 32) == Hash && Match(IdOf(S))) return IdOf(S);
     }
   }
-  template <class H>
-  void Insert(uint32_t Hash, uint32_t Id, H&& HashOfId) {
-    if ((FCount + 1) * 10 > FSlots.size() * 7) {
-      std::vector<uint32_t> Old = std::move(FSlots);
+  // Starts fetching the first slot a search for Hash reads.
+  // NOTE: through a plain pointer and size: GCC drops a prefetch whose address it works out
+  // from the vector itself.
+  void Prefetch(uint32_t Hash) const {
+    if (FBase != nullptr) __builtin_prefetch(FBase + ((static_cast<uint64_t>(Hash) * FCapacity) >> 32));
+  }
+  void Insert(uint32_t Hash, uint32_t Id) {
+    if ((FCount + 1) * 4 > FSlots.size() * 3) {
+      const std::vector<uint64_t> Old = std::move(FSlots);
       FSlots.assign(CapacityFor(FCount * 2 + 8), 0);
-      for (const uint32_t S : Old)
-        if (S != 0) Place(HashOfId(S - 1), S);
+      FBase = FSlots.data();
+      FCapacity = FSlots.size();
+      for (const uint64_t S : Old)
+        if (S != 0) Place(S);
     }
-    Place(Hash, Id + 1);
+    Place(SlotOf(Hash, Id));
     ++FCount;
   }
   // Puts With where Id is (both of one hash).
   void Replace(uint32_t Hash, uint32_t Id, uint32_t With) {
     for (size_t I = Home(Hash); FSlots[I] != 0; I = Next(I))
-      if (FSlots[I] == Id + 1) {
-        FSlots[I] = With + 1;
+      if (FSlots[I] == SlotOf(Hash, Id)) {
+        FSlots[I] = SlotOf(Hash, With);
         return;
       }
   }
-  template <class H>
-  void Erase(uint32_t Hash, uint32_t Id, H&& HashOfId) {
+  void Erase(uint32_t Hash, uint32_t Id) {
     size_t I = Home(Hash);
-    while (FSlots[I] != Id + 1) {
+    while (FSlots[I] != SlotOf(Hash, Id)) {
       if (FSlots[I] == 0) return;
       I = Next(I);
     }
-    // NOTE: the ids after it in its run move up where their own home allows, so that no
+    // NOTE: the slots after it in its run move up where their own home allows, so that no
     // search stops early at the freed slot.
     for (size_t J = Next(I); FSlots[J] != 0; J = Next(J)) {
-      const size_t K = Home(HashOfId(FSlots[J] - 1));
+      const size_t K = Home(static_cast<uint32_t>(FSlots[J] >> 32));
       const bool Between = I <= J ? (I < K && K <= J) : (I < K || K <= J);
       if (Between) continue;
       FSlots[I] = FSlots[J];
@@ -349,17 +377,37 @@ public:
   }
 
 private:
-  static size_t CapacityFor(size_t N) { return N + N / 2 + 8; }
+  static size_t CapacityFor(size_t N) { return N + N / 3 + 8; }
+  static uint64_t SlotOf(uint32_t Hash, uint32_t Id) { return static_cast<uint64_t>(Hash) << 32 | (Id + 1u); }
+  static uint32_t IdOf(uint64_t Slot) { return static_cast<uint32_t>(Slot) - 1; }
   size_t Home(uint32_t Hash) const { return static_cast<size_t>((static_cast<uint64_t>(Hash) * FSlots.size()) >> 32); }
   size_t Next(size_t I) const { return I + 1 == FSlots.size() ? 0 : I + 1; }
-  void Place(uint32_t Hash, uint32_t Slot) {
-    size_t I = Home(Hash);
+  void Place(uint64_t Slot) {
+    size_t I = Home(static_cast<uint32_t>(Slot >> 32));
     while (FSlots[I] != 0) I = Next(I);
     FSlots[I] = Slot;
   }
-  std::vector<uint32_t> FSlots;
+  std::vector<uint64_t> FSlots;
+  const uint64_t* FBase = nullptr;  // FSlots.data() and size(), for Prefetch
+  size_t FCapacity = 0;
   size_t FCount = 0;
 };
+
+// Calls Take(I, the hash of item I) for I from 0 to Count - 1, each hash worked out some items
+// early and its slot of Table fetched meanwhile.
+// NOTE: a large file's table is read all over the place, and waiting for each slot in turn
+// would take most of the time its parse takes.
+template <class H, class F>
+void Pipelined(uint32_t Count, const TIdTable& Table, H&& HashAt, F&& Take) {
+  constexpr uint32_t Ahead = 16;
+  uint32_t Ring[Ahead];
+  for (uint32_t I = 0; I < Count && I < Ahead; ++I) Table.Prefetch(Ring[I] = HashAt(I));
+  for (uint32_t I = 0; I < Count; ++I) {
+    const uint32_t Hash = Ring[I % Ahead];
+    if (I + Ahead < Count) Table.Prefetch(Ring[I % Ahead] = HashAt(I + Ahead));
+    Take(I, Hash);
+  }
+}
 
 // ---------------------------------------------------------------- one version of a file
 
@@ -390,9 +438,8 @@ struct TBlock {
   uint32_t Tail = 0;
   uint32_t NextCopy = None;  // the next block of the same section
   uint32_t Added = None;     // its entry in FAdded
-  uint32_t Hash = 0;         // of its section
 };
-static_assert(sizeof(TBlock) == 24);
+static_assert(sizeof(TBlock) == 20);
 
 // Names written into a block: their lines, in order, and how many are still there.
 struct TAdded {
@@ -433,11 +480,11 @@ private:
   const char* Base() const { return FUtf16 ? FDecoded.data() : FRaw.data() + (FBom ? Utf8Bom.size() : 0); }
   std::string_view TextOf(uint32_t Id) const {
     const TLine& L = FLines[Id];
-    return {(L.InArena ? FArena.data() : Base()) + L.Start, L.Length};
+    if (!L.InArena) return {Base() + L.Start, L.Length};
+    return {FArena[L.Start >> 32].data() + (L.Start & 0xFFFFFFFFu), L.Length};
   }
   std::string_view BlockName(uint32_t B) const { return B == 0 ? std::string_view() : Classify(TextOf(FBlocks[B].First)).Name; }
   uint32_t EntryHash(uint32_t B, std::string_view Name) const { return HashOf(Name) ^ (B * 0x9E3779B1u); }
-  uint32_t HashOfEntry(uint32_t Id) const { return EntryHash(FLines[Id].Block, EntryNameOf(TextOf(Id))); }
   // Visits the lines of block B in file order until Visit answers true; answers that line.
   template <class F>
   uint32_t Each(uint32_t B, F&& Visit) const;
@@ -446,6 +493,8 @@ private:
   // when Scan is set.
   uint32_t FirstEntry(uint32_t B, std::string_view Name, bool Scan = false) const;
   uint32_t NewLine(uint32_t B, std::string_view A, std::string_view Bc, std::string_view C);
+  // The arena buffer the text of a line of Length bytes goes to.
+  std::string& Write(uint32_t Length) { return FArena.Room(Length); }
   void Index(uint32_t B);
   void Set(const TIniOp& Op);
   void Delete(const TIniOp& Op);
@@ -456,7 +505,7 @@ private:
   bool FBom = false;     // the file starts with the UTF-8 mark
   bool FUtf16 = false;   // the file is UTF-16LE with its mark
   std::string FTail;     // UTF-16: an odd last byte
-  std::string FArena;    // the text of every line written
+  TChunks FArena;        // the text of every line written (a line's Start: buffer << 32 | offset)
   std::vector<TLine> FLines;
   std::vector<TBlock> FBlocks;
   std::vector<TAdded> FAdded;
@@ -496,7 +545,6 @@ void TIniText::Parse(std::string Data) {
     if (I.Kind == lkHeader) {
       TBlock& N = FBlocks.emplace_back();
       N.First = static_cast<uint32_t>(FLines.size());
-      N.Hash = HashOf(I.Name);
     }
     TBlock& B = FBlocks.back();
     TLine& Line = FLines.emplace_back();
@@ -512,20 +560,17 @@ void TIniText::Parse(std::string Data) {
   });
   // NOTE: the blocks go in from the last, so that each section's slot ends with its first copy
   // and every copy links to the next.
-  FBlocks[0].Hash = HashOf("");
-  FSections.Reset(FBlocks.size());
-  for (uint32_t B = static_cast<uint32_t>(FBlocks.size()); B-- > 0;) {
-    const std::string_view Name = BlockName(B);
-    const uint32_t Hash = FBlocks[B].Hash;
-    const uint32_t Later =
-        FSections.Find(Hash, [&](uint32_t Id) { return FBlocks[Id].Hash == Hash && SameKey(BlockName(Id), Name); });
-    if (Later == None) {
-      FSections.Insert(Hash, B, [&](uint32_t Id) { return FBlocks[Id].Hash; });
-      continue;
-    }
-    FBlocks[B].NextCopy = Later;
-    FSections.Replace(Hash, Later, B);
-  }
+  const auto Blocks = static_cast<uint32_t>(FBlocks.size());
+  FSections.Reset(Blocks);
+  Pipelined(
+      Blocks, FSections, [&](uint32_t I) { return HashOf(BlockName(Blocks - 1 - I)); },
+      [&](uint32_t I, uint32_t Hash) {
+        const uint32_t B = Blocks - 1 - I;
+        const uint32_t Later = FSections.Find(Hash, [&](uint32_t Id) { return SameKey(BlockName(Id), BlockName(B)); });
+        if (Later == None) return FSections.Insert(Hash, B);
+        FBlocks[B].NextCopy = Later;
+        FSections.Replace(Hash, Later, B);
+      });
   size_t Indexed = 0;
   for (const TBlock& B : FBlocks) Indexed += B.Count >= IndexedFrom ? B.Count : 0;
   FEntries.Reset(Indexed);
@@ -535,20 +580,23 @@ void TIniText::Parse(std::string Data) {
 
 // Puts the entries of block B into the entry table (the first of each name).
 void TIniText::Index(uint32_t B) {
-  FBlocks[B].Indexed = 1;
-  Each(B, [&](uint32_t Id) {
-    const TLine& L = FLines[Id];
-    if (L.Dead || L.Kind != lkEntry) return false;
-    const std::string_view Name = EntryNameOf(TextOf(Id));
-    const uint32_t Hash = EntryHash(B, Name);
+  TBlock& K = FBlocks[B];
+  K.Indexed = 1;
+  const auto Take = [&](uint32_t Id, uint32_t Hash) {
+    if (FLines[Id].Dead || FLines[Id].Kind != lkEntry) return;
     const uint32_t Earlier = FEntries.Find(Hash, [&](uint32_t E) {
-      return FLines[E].Block == B && !FLines[E].Dead && SameKey(EntryNameOf(TextOf(E)), Name);
+      return FLines[E].Block == B && !FLines[E].Dead && SameKey(EntryNameOf(TextOf(E)), EntryNameOf(TextOf(Id)));
     });
-    if (Earlier != None) {
-      FBlocks[B].Duplicates = 1;
-      return false;
-    }
-    FEntries.Insert(Hash, Id, [&](uint32_t E) { return HashOfEntry(E); });
+    if (Earlier == None) return FEntries.Insert(Hash, Id);
+    K.Duplicates = 1;
+  };
+  const auto HashOfLine = [&](uint32_t Id) { return FLines[Id].Kind == lkEntry ? EntryHash(B, EntryNameOf(TextOf(Id))) : 0; };
+  if (K.Added == None)
+    return Pipelined(
+        K.Count, FEntries, [&](uint32_t I) { return HashOfLine(K.First + I); },
+        [&](uint32_t I, uint32_t Hash) { Take(K.First + I, Hash); });
+  Each(B, [&](uint32_t Id) {
+    Take(Id, HashOfLine(Id));
     return false;
   });
 }
@@ -570,8 +618,7 @@ uint32_t TIniText::FirstBlock(std::string_view Section) {
   if (FLastBlock != None && Section == FLastSection) return FLastBlock;
   const std::string_view S = IniTrimmed(Section);
   const uint32_t Hash = HashOf(S);
-  const uint32_t B =
-      FSections.Find(Hash, [&](uint32_t Id) { return FBlocks[Id].Hash == Hash && SameKey(BlockName(Id), S); });
+  const uint32_t B = FSections.Find(Hash, [&](uint32_t Id) { return SameKey(BlockName(Id), S); });
   if (B != None) {
     FLastSection = Section;
     FLastBlock = B;
@@ -628,12 +675,12 @@ void TIniText::Apply(const TIniOp& Op) {
 // A new line of block B whose text is A + Bc + C, in the arena; answers its id.
 uint32_t TIniText::NewLine(uint32_t B, std::string_view A, std::string_view Bc, std::string_view C) {
   TLine& L = FLines.emplace_back();
-  L.Start = FArena.size();
+  L.Length = static_cast<uint32_t>(A.size() + Bc.size() + C.size());
+  L.Start = Write(L.Length).append(A).append(Bc).append(C).size() - L.Length;
+  L.Start = L.Start | static_cast<uint64_t>(FArena.Count() - 1) << 32;
   L.InArena = 1;
   L.Dead = 0;
-  L.Length = static_cast<uint32_t>(A.size() + Bc.size() + C.size());
   L.Block = B;
-  FArena.append(A).append(Bc).append(C);
   const uint32_t Id = static_cast<uint32_t>(FLines.size() - 1);
   const TLineInfo I = Classify(TextOf(Id));
   L.Kind = I.Kind;
@@ -651,10 +698,9 @@ void TIniText::Set(const TIniOp& Op) {
     N.First = NewLine(B, "[", Name, "]");
     N.Count = 1;
     N.Tail = 1;
-    N.Hash = HashOf(Name);
     const TLineInfo I = Classify(TextOf(N.First));
     FReparse = FReparse || I.Kind != lkHeader || I.Name != Name;
-    FSections.Insert(N.Hash, B, [&](uint32_t Id) { return FBlocks[Id].Hash; });
+    FSections.Insert(HashOf(Name), B);
     FReshaped = true;
   }
   const std::string_view Name = IniTrimmed(Op.Ident);
@@ -664,10 +710,10 @@ void TIniText::Set(const TIniOp& Op) {
     // The line keeps the file's spelling of the name.
     const std::string Spelt(Old.Name);
     TLine& L = FLines[E];
-    L.Start = FArena.size();
-    L.InArena = 1;
     L.Length = static_cast<uint32_t>(Spelt.size() + 1 + Op.Value.size());
-    FArena.append(Spelt).append("=").append(Op.Value);
+    L.Start = Write(L.Length).append(Spelt).append("=").append(Op.Value).size() - L.Length;
+    L.Start = L.Start | static_cast<uint64_t>(FArena.Count() - 1) << 32;
+    L.InArena = 1;
     const TLineInfo I = Classify(TextOf(E));
     L.Listed = IsListed(I);
     FReparse = FReparse || I.Kind != lkEntry || I.Name != Spelt || I.Value != Op.Value;
@@ -690,7 +736,7 @@ void TIniText::Set(const TIniOp& Op) {
   const TLineInfo I = Classify(TextOf(E));
   FReparse = FReparse || I.Kind != lkEntry || I.Name != Name || I.Value != Op.Value;
   if (K.Indexed) {
-    FEntries.Insert(EntryHash(B, Name), E, [&](uint32_t Id) { return HashOfEntry(Id); });
+    FEntries.Insert(EntryHash(B, Name), E);
   } else {
     uint32_t Entries = 0;
     Each(B, [&](uint32_t Id) { return (Entries += !FLines[Id].Dead && FLines[Id].Kind == lkEntry) >= IndexedFrom; });
@@ -707,12 +753,12 @@ void TIniText::Delete(const TIniOp& Op) {
   if (E == None) return;
   TBlock& K = FBlocks[B];
   const uint32_t Hash = K.Indexed ? EntryHash(B, Name) : 0;
-  if (K.Indexed) FEntries.Erase(Hash, E, [&](uint32_t Id) { return HashOfEntry(Id); });
+  if (K.Indexed) FEntries.Erase(Hash, E);
   FLines[E].Dead = 1;
   if (E < K.First || E >= K.First + K.Count) --FAdded[K.Added].Live;
   if (K.Indexed && K.Duplicates)
     if (const uint32_t Next = FirstEntry(B, Name, true); Next != None)
-      FEntries.Insert(Hash, Next, [&](uint32_t Id) { return HashOfEntry(Id); });
+      FEntries.Insert(Hash, Next);
   FChanged = FReshaped = true;
 }
 
@@ -723,8 +769,9 @@ void TIniText::Erase(const TIniOp& Op) {
   TBlock& K = FBlocks[B];
   if (B != 0) {
     K.Dead = 1;
-    if (K.NextCopy != None) FSections.Replace(K.Hash, B, K.NextCopy);
-    else FSections.Erase(K.Hash, B, [&](uint32_t Id) { return FBlocks[Id].Hash; });
+    const uint32_t Hash = HashOf(BlockName(B));
+    if (K.NextCopy != None) FSections.Replace(Hash, B, K.NextCopy);
+    else FSections.Erase(Hash, B);
     FChanged = FReshaped = true;
     return;
   }
@@ -740,8 +787,15 @@ void TIniText::Erase(const TIniOp& Op) {
 }
 
 std::string TIniText::Text() const {
+  size_t Size = Utf8Bom.size();
+  for (uint32_t B = 0; B < FBlocks.size(); ++B)
+    if (!FBlocks[B].Dead)
+      Each(B, [&](uint32_t Id) {
+        Size += FLines[Id].Dead ? 0 : FLines[Id].Length + 2;
+        return false;
+      });
   std::string Out;
-  Out.reserve(FRaw.size() + FArena.size() + FLines.size() * 2 + 8);
+  Out.reserve(Size);
   // NOTE: a first line that starts with the bytes of a UTF-8 mark would lose them to a mark
   // when read again; a mark in front keeps them.
   bool Mark = FBom;
@@ -788,7 +842,7 @@ void TIniText::Settle(std::string Data) {
       return false;
     });
   FRaw = std::move(Data);
-  FArena = std::string();
+  FArena.Clear();
   FChanged = false;
 }
 
