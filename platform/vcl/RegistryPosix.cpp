@@ -471,8 +471,9 @@ void TSqliteBackend::Revalidate() {
   if (!FDb || FDepth > 0 || FReadDepth > 0) return;
   bool Default = false;
   struct stat St;
-  if (DatabaseFileName(Default) == FFileName && lstat(FFileName.c_str(), &St) == 0 && St.st_dev == FStat.st_dev &&
-      St.st_ino == FStat.st_ino)
+  // NOTE: a read-only connection may read the file as one nobody changes; it is not kept.
+  if (FWritable && DatabaseFileName(Default) == FFileName && lstat(FFileName.c_str(), &St) == 0 &&
+      St.st_dev == FStat.st_dev && St.st_ino == FStat.st_ino)
     return;
   Close();
 }
