@@ -183,7 +183,8 @@ class TZorRegComp : public TComponent {
 
 protected:
   // Reads AComponent's state from the store and applies it; a class outside the table is
-  // left alone.
+  // left alone. NOTE: Load calls it inside the store's read block, where a write raises
+  // unless a batch (BeginUpdate) is open.
   virtual void LoadComponent(TComponent* AComponent);
   // Writes AComponent's state to the store.
   virtual void SaveComponent(TComponent* AComponent);
