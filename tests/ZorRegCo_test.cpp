@@ -401,6 +401,12 @@ TEST_F(ZorRegCoTest, ASaveThatRaisesLeavesTheStoreAsThePreviousSaveLeftIt) {
     R->OnSave = TNotifyEvent(nullptr, "", [&](TObject*) { Fired = true; });
     EXPECT_NE(ErrorOf([&] { R->Save(); }).find(C.Error), std::string::npos);
     EXPECT_FALSE(Fired);
+    // Inside a batch it takes the batch's own writes with it.
+    R->BeginUpdate();
+    R->WriteString("Mine", "batched");
+    EXPECT_NE(ErrorOf([&] { R->Save(); }).find(C.Error), std::string::npos);
+    R->EndUpdate();
+    EXPECT_EQ(R->ReadString("Mine", "gone"), "gone");
     const std::vector<std::string> Stored = {"Edit1=first", "Edit2="};
     EXPECT_EQ(C.Kind == rtRegistry ? RegistryValues("Software\\ZOR", "Test") : IniValues(Env.Dir() + "/stop.ini", "Test"),
               C.Kind == rtRegistry ? TestEnv::AsListed(Stored) : Stored);
