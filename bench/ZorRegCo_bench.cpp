@@ -5,8 +5,8 @@
 //   build/gen4/bench/bench_zorregco                          # every row, then the table
 //   build/gen4/bench/bench_zorregco --benchmark_filter=Ini   # only the benchmarks named so
 //   ZOR_BENCH_ROUNDS=5 build/gen4/bench/bench_zorregco       # fewer rounds (default 15)
-// The start-up rows run the zorform built beside this program (../tools/zorform/zorform, or
-// the one ZOR_ZORFORM names). Everything is written to a scratch folder under $TMPDIR, removed
+// The start-up rows run the zorform of this build (../tools/zorform/zorform from this program),
+// the cold registry Load rows its zorreg; ZOR_TOOLS may name another folder holding both. Everything is written to a scratch folder under $TMPDIR, removed
 // at the end; the large INI files and registry databases need about 300 MB there.
 //
 // Each row times our side and its limit in turn, within one round (the first alternates from
@@ -448,10 +448,11 @@ TChild Spawn(const std::vector<std::string>& AArgs, const std::vector<std::strin
 
 std::string SelfExe() { return fs::read_symlink("/proc/self/exe").string(); }
 
-std::string ZorformExe() {
-  if (const char* E = std::getenv("ZOR_ZORFORM")) return E;
-  const fs::path P = fs::path(SelfExe()).parent_path().parent_path() / "tools" / "zorform" / "zorform";
-  if (!fs::exists(P)) Fail("zorform not found at " + P.string() + " (build it, or set ZOR_ZORFORM)");
+// A tool of this build: ../tools/NAME/NAME from this program, or NAME in the folder ZOR_TOOLS names.
+std::string ToolExe(const std::string& AName) {
+  const char* Dir = std::getenv("ZOR_TOOLS");
+  const fs::path P = Dir ? fs::path(Dir) / AName : fs::path(SelfExe()).parent_path().parent_path() / "tools" / AName / AName;
+  if (!fs::exists(P)) Fail(AName + " not found at " + P.string() + " (build it, or set ZOR_TOOLS)");
   return P.string();
 }
 
@@ -563,19 +564,32 @@ void BM_Registry(benchmark::State& State) {
   TQtPeer QLoad(Scratch() + "/qt-load.ini", BigN, "Reg10000"), QSave(Scratch() + "/qt-save.ini", BigN, "Reg10000");
   TRawDb Raw(Scratch() + "/raw-reg.db", BigN);
   int V = 0;
-  const TSide OpenLoad{[&] {}, [&] {
+  // NOTE: a store may keep what it read while nobody else changes the database. Before the
+  // cold Load another process writes a value elsewhere in it, so that the store must go back
+  // to the file, as at a program's start; the warm Load follows only this process's Saves.
+  const std::string Zorreg = ToolExe("zorreg");
+  const TSide ColdLoad{[&] {
+                         Spawn({Zorreg, "add", "HKCU\\Software\\ZOR\\BenchOther", "/v", "Round", "/d",
+                                std::to_string(++V), "/f"},
+                               {}, false);
+                       },
+                       [&] {
                          F.Reopen();
                          F.Comp->Load();
                        }};
+  const TSide WarmLoad{nullptr, ColdLoad.Run};
   const TSide FullSave{[&] { F.SetValues(++V); }, [&] { F.Comp->Save(); }};
-  TRow& Scan = Row("registry open + Load, N=10000 / one scan of the rows", 1.5);
-  TRow& QtLoad = Row("registry open + Load, N=10000 / QSettings load", 1.0);
+  TRow& Scan = Row("registry open + Load after another process wrote, N=10000 / one scan of the rows", 1.5);
+  TRow& WarmScan = Row("registry open + Load, no other writer, N=10000 / one scan of the rows", 1.5);
+  TRow& QtLoad = Row("registry open + Load after another process wrote, N=10000 / QSettings load", 1.0);
   TRow& QtSave = Row("registry Save, N=10000 / QSettings setValue + sync", 1.0);
   TRow& RawSave = Row("registry Save, N=10000 / one raw SQLite transaction", 1.3);
   TRow& OneChanged = Row("registry Save, one of 10000 changed / full Save", 0.2);
   for (auto _ : State) {
-    double T = Round(Scan, OpenLoad, {nullptr, [&] { benchmark::DoNotOptimize(Raw.Scan()); }});
-    Round(QtLoad, OpenLoad, {[&] { QLoad.Touch(); }, [&] { benchmark::DoNotOptimize(QLoad.Load()); }});
+    const TSide RawScan{nullptr, [&] { benchmark::DoNotOptimize(Raw.Scan()); }};
+    double T = Round(Scan, ColdLoad, RawScan);
+    Round(WarmScan, WarmLoad, RawScan);
+    Round(QtLoad, ColdLoad, {[&] { QLoad.Touch(); }, [&] { benchmark::DoNotOptimize(QLoad.Load()); }});
     T += Round(QtSave, FullSave, {nullptr, [&] { QSave.Save(++V); }});
     Round(RawSave, FullSave, {nullptr, [&] { Raw.Save(++V); }});
     Round(OneChanged, {[&] { F.Edits[0]->SetText("one change " + std::to_string(++V)); }, [&] { F.Comp->Save(); }},
@@ -583,6 +597,7 @@ void BM_Registry(benchmark::State& State) {
     State.SetIterationTime(T);
   }
   ReportRow(State, Scan, "load/scan");
+  ReportRow(State, WarmScan, "warm/scan");
   ReportRow(State, QtLoad, "load/qt");
   ReportRow(State, QtSave, "save/qt");
   ReportRow(State, RawSave, "save/raw");
@@ -759,7 +774,7 @@ void BM_Startup(benchmark::State& State, int AMegabytes) {
   const std::string On = Scratch() + "/startup.dfm", Off = Scratch() + "/startup-off.dfm";
   WriteWhole(On, FormText(true));
   WriteWhole(Off, FormText(false));
-  const std::string Zorform = ZorformExe();
+  const std::string Zorform = ToolExe("zorform");
   const std::vector<std::string> Env = {"ZOR_REGISTRY=" + Db};
   Spawn({Zorform, On, "save"}, Env, false);
   auto Start = [&](const std::string& AForm) { return TSide{nullptr, [&, AForm] { Spawn({Zorform, AForm, "print"}, Env, false); }}; };
