@@ -489,6 +489,35 @@ TEST_F(ZorRegCoTest, ABatchOfWritesReachesTheStoreAtItsOuterEnd) {
 #endif
 }
 
+// Writes a value of its own while it loads.
+class TWritingRegComp : public TZorRegComp {
+public:
+  using TZorRegComp::TZorRegComp;
+
+protected:
+  void LoadComponent(TComponent* AComponent) override { WriteString(AComponent->Name() + ".Seen", "1"); }
+};
+
+TEST_F(ZorRegCoTest, LoadOnlyReads) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the Windows stores read every call afresh and take no lock";
+#endif
+  for (TZorRegType Kind : {rtRegistry, rtIniFile}) {
+    SCOPED_TRACE(std::to_string(Kind));
+    std::unique_ptr<TForm> F(new TForm(nullptr));
+    F->SetName("Form1");
+    auto* R = new TWritingRegComp(F.get());
+    R->SetFilename(Env.Dir() + "/reads.ini");
+    R->SetRegType(Kind);
+    EXPECT_THROW(R->Load(), Exception);
+    EXPECT_EQ(R->ReadString("Form1.Seen", "none"), "none");
+    R->BeginUpdate();  // inside a batch it may write
+    R->Load();
+    R->EndUpdate();
+    EXPECT_EQ(R->ReadString("Form1.Seen", "none"), "1");
+  }
+}
+
 // Keeps edits only, and keeps their text under another name.
 class TEditsOnlyRegComp : public TZorRegComp {
 public:
