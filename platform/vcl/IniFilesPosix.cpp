@@ -42,7 +42,15 @@
 namespace {
 
 // S up to its first NUL: where a name or a value read from the file ends.
-std::string_view UpToNul(std::string_view S) { return S.substr(0, S.find('\0')); }
+// Where C first stands in S, or npos.
+// NOTE: a plain loop: names and values are short, and a call to memchr costs more there.
+size_t Find(std::string_view S, char C) {
+  for (size_t I = 0; I < S.size(); ++I)
+    if (S[I] == C) return I;
+  return std::string_view::npos;
+}
+
+std::string_view UpToNul(std::string_view S) { return S.substr(0, Find(S, '\0')); }
 
 // What a read gives for a stored value: trimmed, without enclosing matching quotes, up to a NUL.
 std::string Unquote(std::string_view Raw) {
@@ -268,7 +276,7 @@ TLineInfo Classify(std::string_view Text) {
 }
 
 // The name of an entry line, as Classify gives it, found with less work.
-std::string_view EntryNameOf(std::string_view Text) { return UpToNul(IniTrimmed(Text.substr(0, Text.find('=')))); }
+std::string_view EntryNameOf(std::string_view Text) { return UpToNul(IniTrimmed(Text.substr(0, Find(Text, '=')))); }
 
 // True for an entry the lists show: one with a value whose name is neither empty nor a comment.
 bool IsListed(const TLineInfo& I) { return I.Kind == lkEntry && I.HasValue && !I.Name.empty() && I.Name.front() != ';'; }
@@ -640,9 +648,11 @@ std::optional<std::string_view> TIniText::Value(std::string_view Section, std::s
   if (B == None) return std::nullopt;
   const uint32_t E = FirstEntry(B, IniTrimmed(Name));
   if (E == None) return std::nullopt;
-  const TLineInfo I = Classify(TextOf(E));
-  if (!I.HasValue) return std::nullopt;
-  return I.Value;
+  // NOTE: an entry's value is what follows its first '=', as Classify reads it.
+  const std::string_view T = TextOf(E);
+  const size_t Eq = Find(T, '=');
+  if (Eq == std::string_view::npos) return std::nullopt;
+  return IniTrimmed(T.substr(Eq + 1));
 }
 
 std::vector<std::string> TIniText::Names(std::string_view Section) {
@@ -866,7 +876,7 @@ public:
     // was cancelled.
     if (FHeld.Empty() || FBlocks.Doomed) return;
     try {
-      Commit(FHeld, FApplied);
+      Commit(std::move(FHeld), FApplied);
     } catch (...) {
     }
   }
@@ -916,10 +926,10 @@ public:
     if (FHeld.Empty() || FBlocks.Doomed) return;
     // NOTE: the held writes are taken out first: whether the commit works or not, they are
     // not tried again, and the text they were applied to is no longer the file's.
-    const TIniOpLog Held = std::move(FHeld);
+    TIniOpLog Held = std::move(FHeld);
     FHeld.Clear();
     const TIniOpLog::TCursor Applied = std::exchange(FApplied, {});
-    Commit(Held, Applied);
+    Commit(std::move(Held), Applied);
   }
 
   void BeginUpdate() override { ++FBlocks.Updates; }
@@ -966,7 +976,7 @@ private:
   TIniText& Current() {
     if (!(FLoaded && FFrozen)) Load();
     FFrozen = FBlocks.Updates > 0 || FBlocks.Reads > 0;
-    FApplied = FHeld.Replay(FApplied, [&](const TIniOp& Op) { FText.Apply(Op); });
+    if (!FHeld.Empty()) FApplied = FHeld.Replay(FApplied, [&](const TIniOp& Op) { FText.Apply(Op); });
     return FText;
   }
 
@@ -998,7 +1008,7 @@ private:
     if (FBlocks.Updates > 0) return FHeld.Add(Op);
     TIniOpLog One;
     One.Add(Op);
-    Commit(One, {});
+    Commit(std::move(One), {});
   }
 
   // One atomic replacement of the file: under the lock, over the file as it is now. Applied
@@ -1007,7 +1017,7 @@ private:
   // parsed is that model used again (with the rest of Ops applied) instead of a new parse.
   // Equal text parses to the same model, so the result is the same either way, whatever the
   // stamps say.
-  void Commit(const TIniOpLog& Ops, TIniOpLog::TCursor Applied) {
+  void Commit(TIniOpLog Ops, TIniOpLog::TCursor Applied) {
     if (Ops.Empty()) return;
     // Until the commit is over, FText is no version of the file.
     const bool Reusable = FLoaded;
@@ -1025,6 +1035,7 @@ private:
       }
       Data = std::string();
       Ops.Replay(Applied, [&](const TIniOp& Op) { FText.Apply(Op); });
+      Ops.Clear();  // the model holds the writes now; their room goes before the new text's
       if (FText.Changed()) {
         std::string Out = FText.Text();
         if (Out != FText.Raw()) {
