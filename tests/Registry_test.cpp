@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 #include <grp.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -813,17 +814,13 @@ TEST_F(RegistryTest, OnlyAWriteCreatesTheDatabaseAndOnlyTheDefaultFolder) {
 }
 
 #ifndef _WIN32
-// Runs Body in a child process that may not write Dir: as another user when run as root, else
-// with Dir made read-only. Answers what Body answers.
-template <class F>
-std::string WithoutWriteAccess(const fs::path& Dir, F Body) {
-  const bool Root = geteuid() == 0;
-  if (!Root) fs::permissions(Dir, fs::perms::owner_read | fs::perms::owner_exec);
+// Runs Body in a child process, after Prepare there; answers what Body answers.
+template <class P, class F>
+std::string AnswerOfChild(P Prepare, F Body) {
   int Pipe[2];
   if (pipe(Pipe) != 0) return "(no pipe)";
   const pid_t Pid = Spawn([&] {
-    if (Root && (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0))
-      return 3;
+    if (!Prepare()) return 3;
     std::string Answer;
     try {
       Answer = Body();
@@ -838,8 +835,23 @@ std::string WithoutWriteAccess(const fs::path& Dir, F Body) {
   for (ssize_t N; (N = read(Pipe[0], Buf, sizeof Buf)) > 0;) Answer.append(Buf, static_cast<size_t>(N));
   close(Pipe[0]);
   const int Code = ExitCode(Pid);
-  if (!Root) fs::permissions(Dir, fs::perms::owner_all);
   return Code == 0 ? Answer : "(child failed: " + std::to_string(Code) + ")";
+}
+
+// Runs Body in a child process that may not write Dir: as another user when run as root, else
+// with Dir made read-only. Answers what Body answers.
+template <class F>
+std::string WithoutWriteAccess(const fs::path& Dir, F Body) {
+  const bool Root = geteuid() == 0;
+  if (!Root) fs::permissions(Dir, fs::perms::owner_read | fs::perms::owner_exec);
+  const std::string Answer = AnswerOfChild(
+      [&] {
+        return !Root || (setgroups(0, nullptr) == 0 && setresgid(65534, 65534, 65534) == 0 &&
+                         setresuid(65534, 65534, 65534) == 0);
+      },
+      Body);
+  if (!Root) fs::permissions(Dir, fs::perms::owner_all);
+  return Answer;
 }
 #endif
 
@@ -1008,6 +1020,37 @@ TEST_F(RegistryTest, WritingWhatIsStoredAlreadyChangesNothing) {
   }
   EXPECT_EQ(RawValue("Software\\ZOR", "Text"), "3|6368616E676564");
   sqlite3_close(Watch);
+#endif
+}
+
+TEST_F(RegistryTest, AFailureThatUndidTheUpdateBlockKeepsItsLaterWritesOut) {
+#ifdef _WIN32
+  GTEST_SKIP() << "limits the file size of a forked writer";
+#else
+  Open("Software\\ZOR")->WriteString("Old", "old");
+  TRegistry::CloseStore();
+  const std::string Answer = AnswerOfChild(
+      [] {  // the disk fills up after about a megabyte
+        const rlimit Limit{1 << 20, 1 << 20};
+        return signal(SIGXFSZ, SIG_IGN) != SIG_ERR && setrlimit(RLIMIT_FSIZE, &Limit) == 0;
+      },
+      [] {
+        TRegistry R;
+        R.OpenKey("Software\\ZOR", false);
+        R.BeginUpdate();
+        std::string Failed;
+        for (int I = 0; I < 4 && Failed.empty(); ++I)
+          if (const std::string E = ErrorOf([&] { R.WriteString("Big" + std::to_string(I), std::string(1 << 20, 'x')); });
+              E != "(no exception)")
+            Failed = E;
+        const std::string Later = ErrorOf([&] { R.WriteString("Small", "x"); });
+        return Failed + "|" + Later + "|" + ErrorOf([&] { R.EndUpdate(); });
+      });
+  EXPECT_NE(Answer.find("Failed to set data for 'Big"), std::string::npos) << Answer;
+  const std::string Gone = "The registry changes were not committed to " + DbFile + ": ";
+  EXPECT_NE(Answer.find("|Failed to set data for 'Small': " + Gone), std::string::npos) << Answer;
+  EXPECT_NE(Answer.find("|" + Gone), std::string::npos) << Answer;
+  EXPECT_EQ(Raw("SELECT name FROM vals"), std::vector<std::string>{"Old"});
 #endif
 }
 

@@ -346,6 +346,7 @@ private:
   void Configure(sqlite3* D);
   [[noreturn]] void Damaged(const std::string& Problem);
   [[noreturn]] void Refuse(const std::string& Message);
+  void CheckBlock(bool ARaise);
   void Exec(const char* Sql) { TStmt(*this, Sql).Done(); }
   void ExecQuietly(const char* Sql) noexcept {
     if (FDb) sqlite3_exec(FDb, Sql, nullptr, nullptr, nullptr);
@@ -379,6 +380,7 @@ private:
   int FDepth = 0;        // update blocks
   bool FDoomed = false;  // a CancelUpdate ended a level of the present update block
   std::string FBroken;   // why the present update block cannot go on; "" while it can
+  std::string FLastFailure;  // SQLite's message of the block's last failed statement
   int FReadDepth = 0;    // read blocks
   bool FReading = false; // FDb holds the read block's transaction
   bool FAbsent = false;  // the read block began without a database
@@ -441,10 +443,8 @@ void TSqliteBackend::Fail(int Rc) {
   if (IsDamage(Rc)) Damaged(Msg);
   if (FDepth > 0) {
     ForgetKeys();  // a failure may have undone keys made in the block
-    // NOTE: on some failures (disk full, I/O) SQLite rolls the whole transaction back; the
-    // block's writes are gone then, and its later writes must not be committed on their own.
-    if (FDb && sqlite3_get_autocommit(FDb) && FBroken.empty())
-      FBroken = "The registry changes were not committed to " + FFileName + ": " + Msg;
+    FLastFailure = Msg;
+    CheckBlock(false);
   }
   if ((Rc & 0xFF) == SQLITE_BUSY)
     throw ERegistryException("The registry database " + FFileName + " is locked by another process (" + Msg + ")");
@@ -452,6 +452,18 @@ void TSqliteBackend::Fail(int Rc) {
 }
 
 void TSqliteBackend::Refuse(const std::string& Message) { throw ERegistryException(Message); }
+
+// NOTE: on some failures (disk full, I/O) SQLite rolls the whole transaction back, when the
+// failed statement is reset; the update block's writes are gone then, and its later writes
+// must not be committed on their own. Raises (ARaise) while the block cannot go on.
+void TSqliteBackend::CheckBlock(bool ARaise) {
+  if (FDepth > 0 && FBroken.empty() && FDb && FForks == ForkCount() && sqlite3_get_autocommit(FDb)) {
+    ForgetBlock();
+    FBroken = "The registry changes were not committed to " + FFileName + ": " +
+              (FLastFailure.empty() ? std::string("the transaction ended") : FLastFailure);
+  }
+  if (ARaise && !FBroken.empty()) Refuse(FBroken);
+}
 
 void TSqliteBackend::DropInherited() {
   if (!FDb || FForks == ForkCount()) return;
@@ -480,7 +492,7 @@ void TSqliteBackend::Revalidate() {
 
 sqlite3* TSqliteBackend::ForRead() {
   DropInherited();
-  if (!FBroken.empty()) Refuse(FBroken);
+  CheckBlock(true);
   if (!FDb) {
     if (FReadDepth > 0 && FDepth == 0 && FAbsent) return nullptr;  // one view for the whole block
     if (!Open(false)) return nullptr;
@@ -496,7 +508,7 @@ sqlite3* TSqliteBackend::ForRead() {
 
 sqlite3* TSqliteBackend::ForWrite() {
   DropInherited();
-  if (!FBroken.empty()) Refuse(FBroken);
+  CheckBlock(true);
   if (FReadDepth > 0 && FDepth == 0)
     Refuse("Registry database " + (FFileName.empty() ? std::string("(none)") : FFileName) +
            ": nothing may be written inside a read block");
@@ -782,10 +794,13 @@ void TSqliteBackend::BeginUpdate() {
   }
   FDepth = 1;
   FDoomed = false;
+  FLastFailure.clear();
 }
 
 void TSqliteBackend::EndUpdate() {
-  if (FDepth == 0 || --FDepth > 0) return;
+  if (FDepth == 0) return;
+  if (FDepth == 1) CheckBlock(false);
+  if (--FDepth > 0) return;
   if (!FBroken.empty()) {
     ForgetBlock();
     const std::string Message = std::move(FBroken);
