@@ -20,7 +20,21 @@ ZOR_IMPLEMENT_CLASS(TControl, TComponent) {
 
 TControl::TControl(TComponent* AOwner) : TComponent(AOwner), FFont(std::make_unique<TFont>()) {}
 
+namespace {
+// The controls with state marked for their windows, in the order they were marked.
+// NOTE: never destroyed: controls destroyed at program end still take themselves out.
+std::vector<TControl*>& PendingPushes() {
+  static auto* L = new std::vector<TControl*>;
+  return *L;
+}
+void Unqueue(TControl* AControl) {
+  auto& L = PendingPushes();
+  L.erase(std::remove(L.begin(), L.end(), AControl), L.end());
+}
+}  // namespace
+
 TControl::~TControl() {
+  if (FPending) Unqueue(this);
   // NOTE: a derived part is gone by now, so a kind's DestroyWnd cannot run here; the peer
   // goes without taking its state back (nobody can ask for it any more).
   ZorWS::DestroyPeer(FPeer);
@@ -41,30 +55,64 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   FWidth = AWidth;
   FHeight = AHeight;
   ++FBoundsChanges;
-  if (FPeer && !FFromPeer) FPeer->SetBounds({ALeft, ATop, AWidth, AHeight});
+  QueuePush(pdBounds);
 }
 
 void TControl::SetText(const std::string& AValue) {
   if (FText == AValue) return;
   FText = AValue;
-  if (FPeer && !FFromPeer) FPeer->SetText(AValue);
+  QueuePush(pdText);
   TextChanged();
 }
 
 void TControl::SetVisible(bool AValue) {
   FVisible = AValue;
-  // NOTE: a window without a parent (a form) is shown and hidden by its own class.
-  if (FPeer && FParent) FPeer->SetVisible(AValue);
+  QueuePush(pdVisible);
 }
 
 void TControl::SetEnabled(bool AValue) {
   FEnabled = AValue;
-  if (FPeer) FPeer->SetEnabled(AValue);
+  QueuePush(pdEnabled);
 }
 
 void TControl::SetHint(const std::string& AValue) {
   FHint = AValue;
-  if (FPeer) FPeer->SetHint(AValue);
+  QueuePush(pdHint);
+}
+
+void TControl::QueuePush(uint8_t AWhat) {
+  if (!FPeer || FFromPeer) return;
+  if (!FPending) PendingPushes().push_back(this);
+  FPending |= AWhat;
+}
+
+void TControl::PushNow() {
+  if (!FPending) return;
+  const uint8_t What = FPending;
+  FPending = 0;
+  Unqueue(this);
+  if (FPeer) PushState(What);
+}
+
+void TControl::PushPending() {
+  auto& L = PendingPushes();
+  // NOTE: a push may mark more (a kind that follows its own change): those go in this round.
+  for (size_t I = 0; I < L.size(); ++I) {
+    TControl* C = L[I];
+    const uint8_t What = C->FPending;
+    C->FPending = 0;
+    if (C->FPeer && What) C->PushState(What);
+  }
+  L.clear();
+}
+
+void TControl::PushState(uint8_t AWhat) {
+  if (AWhat & pdBounds) FPeer->SetBounds({FLeft, FTop, FWidth, FHeight});
+  if (AWhat & pdText) FPeer->SetText(FText);
+  if (AWhat & pdEnabled) FPeer->SetEnabled(FEnabled);
+  if (AWhat & pdHint) FPeer->SetHint(FHint);
+  // NOTE: a window without a parent (a form) is shown and hidden by its own class.
+  if ((AWhat & pdVisible) && FParent) FPeer->SetVisible(FVisible);
 }
 
 // ------------------------------------------------------------------ windows
@@ -88,15 +136,15 @@ void TControl::CreateWnd() {
   if (Params.Kind.empty()) return;
   CreateParams(Params);
   FPeer = WS.CreatePeer(Params);
-  if (!FPeer) return;
-  FPeer->SetText(FText);
-  FPeer->SetEnabled(FEnabled);
-  if (!FHint.empty()) FPeer->SetHint(FHint);
-  if (FParent) FPeer->SetVisible(FVisible);
+  if (FPeer) PushState(pdAll);
 }
 
 void TControl::DestroyWnd() {
   if (!FPeer) return;
+  if (FPending) {
+    FPending = 0;
+    Unqueue(this);
+  }
   // The window's text and bounds are already in the fields: every change was reported.
   ZorWS::DestroyPeer(FPeer);
 }

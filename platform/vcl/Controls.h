@@ -40,6 +40,18 @@ enum TShiftStateFlag : uint32_t {
 };
 using TShiftState = uint32_t;
 
+// The parts of a control's state that its window is yet to show (TControl::QueuePush).
+enum TPushFlag : uint8_t {
+  pdBounds = 1 << 0,
+  pdText = 1 << 1,
+  pdVisible = 1 << 2,
+  pdEnabled = 1 << 3,
+  pdHint = 1 << 4,
+  pdKind = 1 << 5,   // the kind's own settings and value
+  pdItems = 1 << 6,  // the kind's rows or items
+  pdAll = 0xFF,
+};
+
 // A control: a component with a place, a size, a text and a parent.
 class TControl : public TComponent, private ZorWS::IWSEvents {
   ZOR_CLASS(TControl)
@@ -120,6 +132,9 @@ class TControl : public TComponent, private ZorWS::IWSEvents {
   // Takes the window's state back into the fields, then destroys the window; the children's
   // windows go first. A kind extends it to pull its own state before calling this one.
   virtual void DestroyWnd();
+  // Gives every window the state marked for it (QueuePush); the message loop does it before
+  // it handles events, so windows are up to date before they paint or take input.
+  static void PushPending();
 
 protected:
   virtual void TextChanged() {}
@@ -132,6 +147,15 @@ protected:
   }
   // Fills in what CreateWnd asks the widget set for; a kind adds what its window needs.
   virtual void CreateParams(ZorWS::TWSCreateParams& AParams);
+  // Marks parts of the state (TPushFlag) for the window. NOTE: they reach it together, when
+  // PushPending runs, so that a setter costs the same with a window as without one; nothing
+  // is marked without a window or while the change is coming from the window.
+  void QueuePush(uint8_t AWhat);
+  // Gives the window what is marked for it now.
+  void PushNow();
+  // Gives the window the parts AWhat of the state; a kind extends it for pdKind and pdItems
+  // (and pdText where its text is its own). CreateWnd gives a new window everything.
+  virtual void PushState(uint8_t AWhat);
   // While true, a change is coming from the window: setters must not write it back.
   bool FromPeer() const { return FFromPeer; }
   // Runs AChange as a change coming from the window.
@@ -162,6 +186,7 @@ private:
   friend class TWinControl;
   std::unique_ptr<ZorWS::TWSControl> FPeer;
   bool FFromPeer = false;
+  uint8_t FPending = 0;  // what QueuePush marked
   TWinControl* FParent = nullptr;
   int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
   int FBoundsChanges = 0;

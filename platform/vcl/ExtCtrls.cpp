@@ -20,34 +20,30 @@ TCustomPanel::TCustomPanel(TComponent* AOwner) : TCustomControl(AOwner) {
 
 void TCustomPanel::SetAlignment(TAlignment AValue) {
   FAlignment = AValue;
-  PushLook();
+  QueuePush(pdKind);
 }
 
 void TCustomPanel::SetBevelInner(TBevelCut AValue) {
   FBevelInner = AValue;
-  PushLook();
+  QueuePush(pdKind);
 }
 
 void TCustomPanel::SetBevelOuter(TBevelCut AValue) {
   FBevelOuter = AValue;
-  PushLook();
+  QueuePush(pdKind);
 }
 
 void TCustomPanel::SetBevelWidth(TBevelWidth AValue) {
   FBevelWidth = AValue;
-  PushLook();
+  QueuePush(pdKind);
 }
 
-void TCustomPanel::PushLook() {
-  if (auto* P = PeerAs<ZorWS::TWSCustomPanel>()) {
-    P->SetAlignment(FAlignment);
-    P->SetBevel(FBevelOuter, FBevelInner, FBevelWidth);
-  }
-}
-
-void TCustomPanel::CreateWnd() {
-  TCustomControl::CreateWnd();
-  PushLook();
+void TCustomPanel::PushState(uint8_t AWhat) {
+  TCustomControl::PushState(AWhat);
+  auto* P = PeerAs<ZorWS::TWSCustomPanel>();
+  if (!P || !(AWhat & pdKind)) return;
+  P->SetAlignment(FAlignment);
+  P->SetBevel(FBevelOuter, FBevelInner, FBevelWidth);
 }
 
 void TCustomPanel::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
@@ -103,27 +99,25 @@ void TCustomRadioGroup::SetItemIndex(int AValue) {
   const int Index = std::clamp(AValue, -1, FItems->Count() - 1);
   if (Index == FItemIndex) return;
   FItemIndex = Index;
-  if (auto* P = PeerAs<ZorWS::TWSCustomRadioGroup>(); P && !FromPeer()) P->SetItemIndex(Index);
+  QueuePush(pdKind);
   Click();
 }
 
 void TCustomRadioGroup::SetColumns(int AValue) {
   FColumns = std::clamp(AValue, 1, 16);
-  PushItems();
+  QueuePush(pdItems);
 }
 
-void TCustomRadioGroup::PushItems() {
+void TCustomRadioGroup::PushState(uint8_t AWhat) {
+  TCustomGroupBox::PushState(AWhat);
   auto* P = PeerAs<ZorWS::TWSCustomRadioGroup>();
   if (!P) return;
-  std::vector<std::string> Items;
-  for (int I = 0; I < FItems->Count(); ++I) Items.push_back(FItems->Strings(I));
-  P->SetItems(Items, FColumns);
-  P->SetItemIndex(FItemIndex);
-}
-
-void TCustomRadioGroup::CreateWnd() {
-  TCustomGroupBox::CreateWnd();
-  PushItems();
+  if (AWhat & pdItems) {
+    std::vector<std::string> Items;
+    for (int I = 0; I < FItems->Count(); ++I) Items.push_back(FItems->Strings(I));
+    P->SetItems(Items, FColumns);
+  }
+  if (AWhat & (pdItems | pdKind)) P->SetItemIndex(FItemIndex);
 }
 
 void TCustomRadioGroup::WSChanged() {
@@ -141,7 +135,7 @@ void TCustomRadioGroup::Loaded() {
 void TCustomRadioGroup::ItemsChanged(TObject*) {
   if (HasState(csLoading)) return;
   FItemIndex = std::min(FItemIndex, FItems->Count() - 1);
-  PushItems();
+  QueuePush(pdItems);
 }
 
 ZOR_IMPLEMENT_CLASS(TRadioGroup, TCustomRadioGroup) {

@@ -40,10 +40,9 @@ class TCustomPanel : public TCustomControl {
   // Fired after every change of size.
   void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
   TNotifyEvent OnResize;
-  void CreateWnd() override;
+  void PushState(uint8_t AWhat) override;
 
 private:
-  void PushLook();
   TAlignment FAlignment = taCenter;
   TBevelCut FBevelInner = bvNone;
   TBevelCut FBevelOuter = bvRaised;
@@ -78,7 +77,7 @@ class TCustomRadioGroup : public TCustomGroupBox {
   int Columns() const { return FColumns; }
   void SetColumns(int AValue);
   void Loaded() override;
-  void CreateWnd() override;
+  void PushState(uint8_t AWhat) override;
 
 protected:
   // The user chose a button.
@@ -86,7 +85,6 @@ protected:
 
 private:
   void ItemsChanged(TObject* Sender);
-  void PushItems();
   std::unique_ptr<TStringList> FItems;
   int FItemIndex = -1;
   int FColumns = 1;

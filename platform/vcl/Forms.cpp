@@ -372,24 +372,26 @@ bool TCustomForm::IsShortCut(uint16_t Key, TShiftState Shift) {
   return PopupMenu() && PopupMenu()->IsShortCut(Key, Shift);
 }
 
+// NOTE: with a window, the window's own frame (its outer size less its client size) is taken
+// off the form's size, which may be ahead of the window's.
 int TCustomForm::ClientWidth() const {
-  if (const ZorWS::TWSControl* P = Peer()) return P->ClientWidth();
+  if (const ZorWS::TWSControl* P = Peer()) return std::max(0, Width() - (P->Bounds().Width - P->ClientWidth()));
   return std::max(0, Width() - FrameOf(FBorderStyle).Across);
 }
 
 int TCustomForm::ClientHeight() const {
-  if (const ZorWS::TWSControl* P = Peer()) return P->ClientHeight();
+  if (const ZorWS::TWSControl* P = Peer()) return std::max(0, Height() - (P->Bounds().Height - P->ClientHeight()));
   return std::max(0, Height() - FrameOf(FBorderStyle).Down - (FMenu ? MenuBarHeight : 0));
 }
 
 void TCustomForm::SetBorderStyle(TFormBorderStyle AValue) {
   FBorderStyle = AValue;
-  if (auto* P = PeerAs<ZorWS::TWSCustomForm>()) P->SetBorderStyle(AValue);
+  QueuePush(pdKind);
 }
 
 void TCustomForm::SetWindowState(TWindowState AValue) {
   FWindowState = AValue;
-  if (auto* P = PeerAs<ZorWS::TWSCustomForm>(); P && !FromPeer()) P->SetWindowState(AValue);
+  QueuePush(pdKind);
 }
 
 void TCustomForm::CreateParams(ZorWS::TWSCreateParams& AParams) {
@@ -398,15 +400,16 @@ void TCustomForm::CreateParams(ZorWS::TWSCreateParams& AParams) {
   AParams.FrameDown = FrameOf(FBorderStyle).Down;
 }
 
-void TCustomForm::CreateWnd() {
-  TScrollingWinControl::CreateWnd();
+void TCustomForm::PushState(uint8_t AWhat) {
+  TScrollingWinControl::PushState(AWhat);
   auto* P = PeerAs<ZorWS::TWSCustomForm>();
-  if (!P) return;
+  if (!P || !(AWhat & pdKind)) return;
   P->SetBorderStyle(FBorderStyle);
-  if (FWindowState != wsNormal) P->SetWindowState(FWindowState);
+  if (P->WindowState() != FWindowState) P->SetWindowState(FWindowState);
 }
 
 void TCustomForm::DestroyWnd() {
+  PushNow();
   if (auto* P = PeerAs<ZorWS::TWSCustomForm>()) {
     const int State = P->WindowState();
     PullFromPeer([&] { SetWindowState(static_cast<TWindowState>(State)); });
@@ -425,6 +428,7 @@ void TCustomForm::ShowWindow(bool AShow) {
   const ZorWS::TWSRect B = PlaceOnScreen({Left(), Top(), Width(), Height()}, ZorWS::WidgetSet().Screens());
   SetBounds(B.Left, B.Top, B.Width, B.Height);
   HandleNeeded();
+  PushNow();
   if (ZorWS::TWSControl* P = Peer()) P->SetVisible(true);
   if (auto* F = PeerAs<ZorWS::TWSCustomForm>()) F->Activate();
 }
@@ -634,7 +638,10 @@ void TApplication::AdoptForm(TCustomForm* AForm) {
 }
 
 void TApplication::ProcessMessages() {
-  if (ZorWS::WidgetSetStarted()) ZorWS::WidgetSet().ProcessMessages();
+  if (ZorWS::WidgetSetStarted()) {
+    TControl::PushPending();
+    ZorWS::WidgetSet().ProcessMessages();
+  }
   while (!FReleases.empty()) {
     TCustomForm* Form = FReleases.front();
     FReleases.erase(FReleases.begin());
@@ -648,7 +655,10 @@ void TApplication::SetMainForm(TCustomForm* AForm) {
 }
 
 void TApplication::HandleMessage() {
-  if (ZorWS::WidgetSetStarted()) ZorWS::WidgetSet().HandleMessage();
+  if (ZorWS::WidgetSetStarted()) {
+    TControl::PushPending();
+    ZorWS::WidgetSet().HandleMessage();
+  }
   ProcessMessages();
 }
 

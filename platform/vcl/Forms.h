@@ -249,7 +249,6 @@ class TCustomForm : public TScrollingWinControl {
 
   // The window's outer bounds on the screen are the form's bounds; with a window the client
   // size is the window's.
-  void CreateWnd() override;
   void DestroyWnd() override;
 
   // Form files: as the root, the form holds first its owned components that sit in no
@@ -265,6 +264,7 @@ protected:
   virtual void DoShow();
   virtual void DoHide();
   void CreateParams(ZorWS::TWSCreateParams& AParams) override;
+  void PushState(uint8_t AWhat) override;
   void WSCloseRequested() override;
   void WSActivated(bool AActive) override;
   void WSChanged() override;

@@ -47,20 +47,20 @@ void TCustomLabel::SetFocusControl(TWinControl* AValue) {
 
 void TCustomLabel::SetAlignment(TAlignment AValue) {
   FAlignment = AValue;
-  if (auto* P = PeerAs<ZorWS::TWSCustomLabel>()) P->SetAlignment(AValue);
+  QueuePush(pdKind);
 }
 
 void TCustomLabel::SetWordWrap(bool AValue) {
   FWordWrap = AValue;
-  if (auto* P = PeerAs<ZorWS::TWSCustomLabel>()) P->SetWordWrap(AValue);
+  QueuePush(pdKind);
 }
 
-void TCustomLabel::CreateWnd() {
-  TGraphicControl::CreateWnd();
-  if (auto* P = PeerAs<ZorWS::TWSCustomLabel>()) {
-    P->SetAlignment(FAlignment);
-    P->SetWordWrap(FWordWrap);
-  }
+void TCustomLabel::PushState(uint8_t AWhat) {
+  TGraphicControl::PushState(AWhat);
+  auto* P = PeerAs<ZorWS::TWSCustomLabel>();
+  if (!P || !(AWhat & pdKind)) return;
+  P->SetAlignment(FAlignment);
+  P->SetWordWrap(FWordWrap);
 }
 
 void TCustomLabel::Notification(TComponent* AComponent, TOperation Operation) {
@@ -115,26 +115,28 @@ void TCustomEdit::TextChanged() {
 
 void TCustomEdit::SetMaxLength(int AValue) {
   FMaxLength = AValue;
-  if (auto* P = PeerAs<ZorWS::TWSCustomEdit>()) P->SetMaxLength(AValue);
+  QueuePush(pdKind);
 }
 
 void TCustomEdit::SetReadOnly(bool AValue) {
   FReadOnly = AValue;
-  if (auto* P = PeerAs<ZorWS::TWSCustomEdit>()) P->SetReadOnly(AValue);
+  QueuePush(pdKind);
 }
 
 void TCustomEdit::SetPasswordChar(char AValue) {
   FPasswordChar = AValue;
-  if (auto* P = PeerAs<ZorWS::TWSCustomEdit>()) P->SetPasswordChar(AValue);
+  QueuePush(pdKind);
 }
 
-void TCustomEdit::CreateWnd() {
-  TWinControl::CreateWnd();
+void TCustomEdit::PushState(uint8_t AWhat) {
   auto* P = PeerAs<ZorWS::TWSCustomEdit>();
-  if (!P) return;
-  P->SetMaxLength(FMaxLength);
-  P->SetReadOnly(FReadOnly);
-  P->SetPasswordChar(FPasswordChar);
+  // NOTE: the limit goes first: the text that follows may be longer than it.
+  if (P && (AWhat & pdKind)) {
+    P->SetMaxLength(FMaxLength);
+    P->SetReadOnly(FReadOnly);
+    P->SetPasswordChar(FPasswordChar);
+  }
+  TWinControl::PushState(AWhat);
 }
 
 void TCustomEdit::WSChanged() {
@@ -143,7 +145,7 @@ void TCustomEdit::WSChanged() {
   const std::string Typed = P->Text();
   PullFromPeer([&] { SetText(Typed); });
   // NOTE: CharCase converts what the user typed, in the window too.
-  if (GetText() != Typed) P->SetText(GetText());
+  if (GetText() != Typed) QueuePush(pdText);
 }
 
 void TCustomEdit::Change() {
@@ -208,7 +210,7 @@ TStrings* TCustomMemo::Lines() const { return FLines.get(); }
 void TCustomMemo::SetLines(TStrings* AValue) { FLines->Assign(AValue); }
 
 void TCustomMemo::LinesChanged(TObject*) {
-  if (ZorWS::TWSControl* P = Peer(); P && !FromPeer()) P->SetText(WindowText());
+  QueuePush(pdText);
   if (FromPeer()) SetModified(true);
   Change();
 }
@@ -224,21 +226,24 @@ std::string TCustomMemo::WindowText() const {
 
 void TCustomMemo::SetScrollBars(TScrollStyle AValue) {
   FScrollBars = AValue;
-  if (auto* P = PeerAs<ZorWS::TWSCustomMemo>()) P->SetScrollBars(AValue);
+  QueuePush(pdKind);
 }
 
 void TCustomMemo::SetWordWrap(bool AValue) {
   FWordWrap = AValue;
-  if (auto* P = PeerAs<ZorWS::TWSCustomMemo>()) P->SetWordWrap(AValue);
+  QueuePush(pdKind);
 }
 
-void TCustomMemo::CreateWnd() {
-  TCustomEdit::CreateWnd();
+void TCustomMemo::PushState(uint8_t AWhat) {
+  // The memo's text is its lines, not the control's text field.
+  TCustomEdit::PushState(AWhat & ~pdText);
   auto* P = PeerAs<ZorWS::TWSCustomMemo>();
   if (!P) return;
-  P->SetText(WindowText());
-  P->SetScrollBars(FScrollBars);
-  P->SetWordWrap(FWordWrap);
+  if (AWhat & pdText) P->SetText(WindowText());
+  if (AWhat & pdKind) {
+    P->SetScrollBars(FScrollBars);
+    P->SetWordWrap(FWordWrap);
+  }
 }
 
 void TCustomMemo::WSChanged() {
@@ -297,12 +302,12 @@ TButton::TButton(TComponent* AOwner) : TButtonControl(AOwner) { SetBounds(0, 0, 
 
 void TButton::SetDefault(bool AValue) {
   FDefault = AValue;
-  if (auto* P = PeerAs<ZorWS::TWSButton>()) P->SetDefault(AValue);
+  QueuePush(pdKind);
 }
 
-void TButton::CreateWnd() {
-  TButtonControl::CreateWnd();
-  if (auto* P = PeerAs<ZorWS::TWSButton>()) P->SetDefault(FDefault);
+void TButton::PushState(uint8_t AWhat) {
+  TButtonControl::PushState(AWhat);
+  if (auto* P = PeerAs<ZorWS::TWSButton>(); P && (AWhat & pdKind)) P->SetDefault(FDefault);
 }
 
 void TButton::Click() {
@@ -319,21 +324,21 @@ void TCustomCheckBox::SetChecked(bool AValue) { SetState(AValue ? cbChecked : cb
 void TCustomCheckBox::SetState(TCheckBoxState AValue) {
   if (FState == AValue) return;
   FState = AValue;
-  if (auto* P = PeerAs<ZorWS::TWSCustomCheckBox>()) P->SetState(AValue);
+  QueuePush(pdKind);
   if (!IsLoading(this)) Click();
 }
 
 void TCustomCheckBox::SetAllowGrayed(bool AValue) {
   FAllowGrayed = AValue;
-  if (auto* P = PeerAs<ZorWS::TWSCustomCheckBox>()) P->SetAllowGrayed(AValue);
+  QueuePush(pdKind);
 }
 
-void TCustomCheckBox::CreateWnd() {
-  TButtonControl::CreateWnd();
-  if (auto* P = PeerAs<ZorWS::TWSCustomCheckBox>()) {
-    P->SetAllowGrayed(FAllowGrayed);
-    P->SetState(FState);
-  }
+void TCustomCheckBox::PushState(uint8_t AWhat) {
+  TButtonControl::PushState(AWhat);
+  auto* P = PeerAs<ZorWS::TWSCustomCheckBox>();
+  if (!P || !(AWhat & pdKind)) return;
+  P->SetAllowGrayed(FAllowGrayed);
+  P->SetState(FState);
 }
 
 void TCustomCheckBox::Toggle() {
@@ -379,15 +384,15 @@ TRadioButton::TRadioButton(TComponent* AOwner) : TButtonControl(AOwner) {
   SetBounds(0, 0, 113, 17);
 }
 
-void TRadioButton::CreateWnd() {
-  TButtonControl::CreateWnd();
-  if (auto* P = PeerAs<ZorWS::TWSRadioButton>()) P->SetChecked(FChecked);
+void TRadioButton::PushState(uint8_t AWhat) {
+  TButtonControl::PushState(AWhat);
+  if (auto* P = PeerAs<ZorWS::TWSRadioButton>(); P && (AWhat & pdKind)) P->SetChecked(FChecked);
 }
 
 void TRadioButton::SetChecked(bool AValue) {
   if (FChecked == AValue) return;
   FChecked = AValue;
-  if (auto* P = PeerAs<ZorWS::TWSRadioButton>()) P->SetChecked(AValue);
+  QueuePush(pdKind);
   SetTabStop(AValue);
   if (!AValue) return;
   if (TWinControl* P = Parent())
@@ -705,7 +710,7 @@ void TScrollBar::SetKind(TScrollBarKind AValue) {
   if (FKind == AValue) return;
   FKind = AValue;
   if (!IsLoading(this)) SetBounds(Left(), Top(), Height(), Width());
-  PushParams();
+  QueuePush(pdKind);
 }
 
 void TScrollBar::SetParams(int APosition, int AMin, int AMax) {
@@ -721,33 +726,29 @@ void TScrollBar::SetParams(int APosition, int AMin, int AMax) {
   FMin = AMin;
   FMax = AMax;
   FPosition = Pos;
-  if (!FromPeer()) PushParams();
+  QueuePush(pdKind);
   if (Changed && OnChange) OnChange(this);
 }
 
 void TScrollBar::SetSmallChange(int AValue) {
   FSmallChange = AValue;
-  PushParams();
+  QueuePush(pdKind);
 }
 
 void TScrollBar::SetLargeChange(int AValue) {
   FLargeChange = AValue;
-  PushParams();
+  QueuePush(pdKind);
 }
 
 void TScrollBar::SetPageSize(int AValue) {
   FPageSize = AValue;
-  PushParams();
+  QueuePush(pdKind);
 }
 
-void TScrollBar::PushParams() {
-  if (auto* P = PeerAs<ZorWS::TWSScrollBar>())
+void TScrollBar::PushState(uint8_t AWhat) {
+  TWinControl::PushState(AWhat);
+  if (auto* P = PeerAs<ZorWS::TWSScrollBar>(); P && (AWhat & pdKind))
     P->SetParams(FKind, FPosition, FMin, FMax, FSmallChange, FLargeChange, FPageSize);
-}
-
-void TScrollBar::CreateWnd() {
-  TWinControl::CreateWnd();
-  PushParams();
 }
 
 void TScrollBar::WSChanged() {

@@ -37,7 +37,7 @@ class TCustomLabel : public TGraphicControl {
   void SetFocusControl(TWinControl* AValue);
   void Notification(TComponent* AComponent, TOperation Operation) override;
   ZOR_REMOVAL_NOTICES_ONLY(TCustomLabel);
-  void CreateWnd() override;
+  void PushState(uint8_t AWhat) override;
 
 private:
   TAlignment FAlignment = taLeftJustify;
@@ -92,7 +92,7 @@ class TCustomEdit : public TWinControl {
   // Fired after every change of the text, by code or by the user.
   TNotifyEvent OnChange;
 
-  void CreateWnd() override;
+  void PushState(uint8_t AWhat) override;
 
 protected:
   void TextChanged() override;
@@ -144,7 +144,7 @@ class TCustomMemo : public TCustomEdit {
   bool WantTabs() const { return FWantTabs; }
   void SetWantTabs(bool AValue) { FWantTabs = AValue; }
 
-  void CreateWnd() override;
+  void PushState(uint8_t AWhat) override;
 
 protected:
   void WSChanged() override;
@@ -193,7 +193,7 @@ class TButton : public TButtonControl {
   void SetModalResult(TModalResult AValue) { FModalResult = AValue; }
   // Sets the form's ModalResult, then runs OnClick.
   void Click() override;
-  void CreateWnd() override;
+  void PushState(uint8_t AWhat) override;
 
 private:
   bool FDefault = false;
@@ -223,7 +223,7 @@ class TCustomCheckBox : public TButtonControl {
   // What a click by the user does: unchecked -> checked (-> grayed first with AllowGrayed),
   // checked -> unchecked, grayed -> checked.
   virtual void Toggle();
-  void CreateWnd() override;
+  void PushState(uint8_t AWhat) override;
 
 protected:
   // A click in the window toggles the box as Toggle does, whatever the window did.
@@ -249,7 +249,7 @@ class TRadioButton : public TButtonControl {
   void SetChecked(bool AValue) override;
   TLeftRight Alignment() const { return FAlignment; }
   void SetAlignment(TLeftRight AValue) { FAlignment = AValue; }
-  void CreateWnd() override;
+  void PushState(uint8_t AWhat) override;
 
 protected:
   // A click in the window checks the button.
@@ -431,7 +431,7 @@ class TScrollBar : public TWinControl {
   int PageSize() const { return FPageSize; }
   void SetPageSize(int AValue);
   void Loaded() override;
-  void CreateWnd() override;
+  void PushState(uint8_t AWhat) override;
 
   // Fired after every change of Position, by code or by the user.
   TNotifyEvent OnChange;
@@ -440,7 +440,6 @@ protected:
   void WSChanged() override;
 
 private:
-  void PushParams();
   TScrollBarKind FKind = sbHorizontal;
   int FMin = 0, FMax = 100, FPosition = 0;
   int FSmallChange = 1, FLargeChange = 1, FPageSize = 0;
