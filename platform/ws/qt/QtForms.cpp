@@ -40,6 +40,9 @@ public:
   void SetVisible(bool AValue) override {
     if (AValue) FPainted = false;
     setVisible(AValue);
+    // Where the frame is known at once (no window manager to wait for), the window gets its
+    // size before it first paints.
+    if (AValue && FFramePending && frameGeometry() != geometry()) FitFrame();
   }
 
   void SetScrollRange(int ABar, int ARange, int AIncrement, bool AVisible) override {
