@@ -72,6 +72,35 @@ void TCheckListBox::ToggleClickCheck(int AIndex) {
   ClickCheck();
 }
 
+void TCheckListBox::SetAllowGrayed(bool AValue) {
+  FAllowGrayed = AValue;
+  QueuePush(pdKind);
+}
+
+void TCheckListBox::PushState(uint8_t AWhat) {
+  TCustomListBox::PushState(AWhat);
+  auto* P = PeerAs<ZorWS::TWSCheckListBox>();
+  if (!P || !(AWhat & (pdItems | pdKind))) return;
+  std::vector<int> States;
+  std::vector<bool> Enabled;
+  for (int I = 0; I < Items()->Count(); ++I) {
+    States.push_back(State(I));
+    Enabled.push_back(ItemEnabled(I));
+  }
+  P->SetChecks(States, Enabled, FAllowGrayed);
+}
+
+void TCheckListBox::WSChanged() {
+  TCustomListBox::WSChanged();
+  auto* P = PeerAs<ZorWS::TWSCheckListBox>();
+  if (!P) return;
+  for (int I = 0; I < Items()->Count(); ++I)
+    if (P->ItemState(I) != State(I)) {
+      ToggleClickCheck(I);
+      QueuePush(pdKind);
+    }
+}
+
 void TCheckListBox::ClickCheck() {
   if (OnClickCheck) OnClickCheck(this);
 }

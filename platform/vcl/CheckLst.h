@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/vcl/StdCtrls.h"
+#include "platform/ws/WSCheckLst.h"
 
 // A list box whose rows each carry a check box state and an enabled flag; both follow their
 // row when rows are inserted, deleted, exchanged, moved or sorted.
@@ -25,7 +26,7 @@ class TCheckListBox : public TCustomListBox {
 
   // With AllowGrayed a click also passes through the grayed state.
   bool AllowGrayed() const { return FAllowGrayed; }
-  void SetAllowGrayed(bool AValue) { FAllowGrayed = AValue; }
+  void SetAllowGrayed(bool AValue);
   // Whether the check boxes are drawn flat (kept as a setting).
   bool Flat() const { return FFlat; }
   void SetFlat(bool AValue) { FFlat = AValue; }
@@ -39,6 +40,12 @@ class TCheckListBox : public TCustomListBox {
 
   // Fired after a click changed a row's check box.
   TNotifyEvent OnClickCheck;
+
+protected:
+  void PushState(uint8_t AWhat) override;
+  // A row's box clicked in the window changes as ToggleClickCheck has it, whatever the
+  // window did.
+  void WSChanged() override;
 
 private:
   void CheckIndex(int AIndex) const;

@@ -100,11 +100,22 @@ int TControlScrollBar::ScrollMax() const {
 
 void TControlScrollBar::SetPosition(int AValue) {
   FPosition = FControl->HasState(csLoading) ? AValue : std::clamp(AValue, 0, ScrollMax());
+  FControl->QueuePush(pdKind);
 }
 
 void TControlScrollBar::SetRange(int AValue) {
   FRange = std::max(0, AValue);
   SetPosition(FPosition);
+}
+
+void TControlScrollBar::SetIncrement(int AValue) {
+  FIncrement = AValue;
+  FControl->QueuePush(pdKind);
+}
+
+void TControlScrollBar::SetVisible(bool AValue) {
+  FVisible = AValue;
+  FControl->QueuePush(pdKind);
 }
 
 void TControlScrollBar::Assign(TPersistent* ASource) {
@@ -152,6 +163,24 @@ void TScrollingWinControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeigh
   FVertScrollBar->SetPosition(FVertScrollBar->Position());
 }
 
+void TScrollingWinControl::PushState(uint8_t AWhat) {
+  TWinControl::PushState(AWhat);
+  auto* P = PeerAs<ZorWS::TWSScrollingWinControl>();
+  if (!P || !(AWhat & pdKind)) return;
+  for (const TControlScrollBar* B : {FHorzScrollBar, FVertScrollBar}) {
+    P->SetScrollRange(B->Kind(), B->Range(), B->Increment(), B->Visible());
+    P->SetScrollPosition(B->Kind(), B->Position());
+  }
+}
+
+void TScrollingWinControl::WSChanged() {
+  auto* P = PeerAs<ZorWS::TWSScrollingWinControl>();
+  if (!P) return;
+  PullFromPeer([&] {
+    for (TControlScrollBar* B : {FHorzScrollBar, FVertScrollBar}) B->SetPosition(P->ScrollPosition(B->Kind()));
+  });
+}
+
 // ------------------------------------------------------------------ TScrollBox
 
 namespace {
@@ -181,6 +210,16 @@ ZOR_IMPLEMENT_CLASS(TScrollBox, TScrollingWinControl) {
 TScrollBox::TScrollBox(TComponent* AOwner) : TScrollingWinControl(AOwner) {
   SetColor(clBtnFace);
   SetBounds(0, 0, 185, 41);
+}
+
+void TScrollBox::SetBorderStyle(TBorderStyle AValue) {
+  FBorderStyle = AValue;
+  QueuePush(pdKind);
+}
+
+void TScrollBox::PushState(uint8_t AWhat) {
+  TScrollingWinControl::PushState(AWhat);
+  if (auto* P = PeerAs<ZorWS::TWSScrollBox>(); P && (AWhat & pdKind)) P->SetBorder(FBorderStyle == bsSingle);
 }
 
 // NOTE: a single border is 2 pixels on each side.
@@ -458,7 +497,8 @@ void TCustomForm::WSActivated(bool AActive) {
 }
 
 void TCustomForm::WSChanged() {
-  // The window state changed (maximized, minimized, restored by the user).
+  // Scrolled, or the window state changed (maximized, minimized, restored by the user).
+  TScrollingWinControl::WSChanged();
   if (auto* P = PeerAs<ZorWS::TWSCustomForm>()) {
     const int State = P->WindowState();
     PullFromPeer([&] { SetWindowState(static_cast<TWindowState>(State)); });

@@ -55,7 +55,7 @@ class TControlScrollBar : public TPersistent {
   TScrollingWinControl* Control() const { return FControl; }
   // The scroll distance of one click on an arrow.
   int Increment() const { return FIncrement; }
-  void SetIncrement(int AValue) { FIncrement = AValue; }
+  void SetIncrement(int AValue);
   // How far the content is scrolled.
   int Position() const { return FPosition; }
   // NOTE: kept within 0..ScrollMax(): a bar whose Range is 0 (or no larger than the control's
@@ -68,7 +68,7 @@ class TControlScrollBar : public TPersistent {
   void SetRange(int AValue);
   // Whether the bar may show at all (see IsScrollBarVisible).
   bool Visible() const { return FVisible; }
-  void SetVisible(bool AValue) { FVisible = AValue; }
+  void SetVisible(bool AValue);
   // The largest position: Range less the client size across this bar, at least 0.
   int ScrollMax() const;
   // Whether the bar shows: it is visible and there is something to scroll.
@@ -107,7 +107,13 @@ class TScrollingWinControl : public TWinControl {
   // The scroll positions follow a smaller client size.
   void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
 
+protected:
+  void PushState(uint8_t AWhat) override;
+  // The user scrolled: the positions come from the window.
+  void WSChanged() override;
+
 private:
+  friend class TControlScrollBar;
   TControlScrollBar* FHorzScrollBar;
   TControlScrollBar* FVertScrollBar;
   bool FAutoScroll = true;
@@ -119,9 +125,12 @@ class TScrollBox : public TScrollingWinControl {
   explicit TScrollBox(TComponent* AOwner);
   // The frame: bsSingle takes 4 pixels off each client dimension, bsNone nothing.
   TBorderStyle BorderStyle() const { return FBorderStyle; }
-  void SetBorderStyle(TBorderStyle AValue) { FBorderStyle = AValue; }
+  void SetBorderStyle(TBorderStyle AValue);
   int ClientWidth() const override;
   int ClientHeight() const override;
+
+protected:
+  void PushState(uint8_t AWhat) override;
 
 private:
   TBorderStyle FBorderStyle = bsSingle;

@@ -418,7 +418,7 @@ std::string TListBoxStrings::Strings(int AIndex) const {
 void TListBoxStrings::SetStrings(int AIndex, const std::string& S) {
   CheckIndex(AIndex);
   FRows[static_cast<size_t>(AIndex)].S = S;
-  FListBox->RowsChanged();
+  FListBox->ItemsChanged();
 }
 
 TObject* TListBoxStrings::Objects(int AIndex) const {
@@ -447,14 +447,14 @@ void TListBoxStrings::InsertObject(int AIndex, const std::string& S, TObject* AO
   if (AIndex < 0 || AIndex > Count()) Error(AIndex);
   FRows.insert(FRows.begin() + AIndex, TRow{S, AObject, false, 0});
   FListBox->RowInserted(AIndex);
-  FListBox->RowsChanged();
+  FListBox->ItemsChanged();
 }
 
 void TListBoxStrings::Delete(int AIndex) {
   CheckIndex(AIndex);
   FRows.erase(FRows.begin() + AIndex);
   FListBox->RowDeleted(AIndex);
-  FListBox->RowsChanged();
+  FListBox->ItemsChanged();
 }
 
 void TListBoxStrings::Clear() {
@@ -463,7 +463,7 @@ void TListBoxStrings::Clear() {
   FListBox->FCaret = 0;
   FListBox->FAnchor = -1;
   FListBox->FTopIndex = 0;
-  FListBox->RowsChanged();
+  FListBox->ItemsChanged();
 }
 
 void TListBoxStrings::Exchange(int AIndex1, int AIndex2) {
@@ -473,7 +473,7 @@ void TListBoxStrings::Exchange(int AIndex1, int AIndex2) {
   int& Index = FListBox->FItemIndex;
   if (Index == AIndex1) Index = AIndex2;
   else if (Index == AIndex2) Index = AIndex1;
-  FListBox->RowsChanged();
+  FListBox->ItemsChanged();
 }
 
 void TListBoxStrings::Move(int ACurIndex, int ANewIndex) {
@@ -484,7 +484,7 @@ void TListBoxStrings::Move(int ACurIndex, int ANewIndex) {
   FRows.erase(FRows.begin() + ACurIndex);
   FRows.insert(FRows.begin() + ANewIndex, std::move(Row));
   FListBox->RowMoved(ACurIndex, ANewIndex);
-  FListBox->RowsChanged();
+  FListBox->ItemsChanged();
 }
 
 int TListBoxStrings::SortedIndex(const std::string& S) const {
@@ -519,6 +519,7 @@ int TCustomListBox::ItemIndex() const {
 }
 
 void TCustomListBox::SetItemIndex(int AValue) {
+  QueuePush(pdKind);
   const bool InRange = AValue >= 0 && AValue < FItems->Count();
   if (FMultiSelect) {
     if (InRange) FCaret = AValue;
@@ -534,6 +535,7 @@ bool TCustomListBox::Selected(int AIndex) const {
 
 void TCustomListBox::SetSelected(int AIndex, bool AValue) {
   FItems->CheckIndex(AIndex);
+  QueuePush(pdKind);
   if (FMultiSelect) {
     FItems->FRows[static_cast<size_t>(AIndex)].Selected = AValue;
     return;
@@ -551,17 +553,20 @@ int TCustomListBox::SelCount() const {
 void TCustomListBox::Clear() { FItems->Clear(); }
 
 void TCustomListBox::ClearSelection() {
+  QueuePush(pdKind);
   for (auto& R : FItems->FRows) R.Selected = false;
   if (!FMultiSelect) FItemIndex = -1;
 }
 
 void TCustomListBox::SelectAll() {
+  QueuePush(pdKind);
   if (!FMultiSelect) return;
   for (auto& R : FItems->FRows) R.Selected = true;
 }
 
 void TCustomListBox::ClickItem(int AIndex, TShiftState Shift) {
   FItems->CheckIndex(AIndex);
+  QueuePush(pdKind);
   auto& Rows = FItems->FRows;
   if (!FMultiSelect) {
     FItemIndex = AIndex;
@@ -582,6 +587,7 @@ void TCustomListBox::ClickItem(int AIndex, TShiftState Shift) {
 
 void TCustomListBox::SetMultiSelect(bool AValue) {
   if (FMultiSelect == AValue) return;
+  QueuePush(pdKind);
   const int Index = ItemIndex();
   for (auto& R : FItems->FRows) R.Selected = false;
   FMultiSelect = AValue;
@@ -608,7 +614,7 @@ void TCustomListBox::SetSorted(bool AValue) {
         FItemIndex = I;
         Rows[static_cast<size_t>(I)].Selected = false;
       }
-  RowsChanged();
+  ItemsChanged();
 }
 
 void TCustomListBox::SetItemHeight(int AValue) {
@@ -617,7 +623,10 @@ void TCustomListBox::SetItemHeight(int AValue) {
 
 int TCustomListBox::TopIndex() const { return std::clamp(FTopIndex, 0, std::max(0, FItems->Count() - 1)); }
 
-void TCustomListBox::SetTopIndex(int AValue) { FTopIndex = std::clamp(AValue, 0, std::max(0, FItems->Count() - 1)); }
+void TCustomListBox::SetTopIndex(int AValue) {
+  FTopIndex = std::clamp(AValue, 0, std::max(0, FItems->Count() - 1));
+  QueuePush(pdKind);
+}
 
 int64_t TCustomListBox::RowData(int AIndex) const {
   FItems->CheckIndex(AIndex);
@@ -627,6 +636,54 @@ int64_t TCustomListBox::RowData(int AIndex) const {
 void TCustomListBox::SetRowData(int AIndex, int64_t AValue) {
   FItems->CheckIndex(AIndex);
   FItems->FRows[static_cast<size_t>(AIndex)].Data = AValue;
+  QueuePush(pdKind);
+}
+
+void TCustomListBox::ItemsChanged() {
+  QueuePush(pdItems | pdKind);
+  RowsChanged();
+}
+
+void TCustomListBox::PushState(uint8_t AWhat) {
+  TWinControl::PushState(AWhat);
+  auto* P = PeerAs<ZorWS::TWSCustomListBox>();
+  if (!P) return;
+  const auto& Rows = FItems->FRows;
+  if (AWhat & pdItems) {
+    std::vector<std::string> Texts;
+    Texts.reserve(Rows.size());
+    for (const auto& R : Rows) Texts.push_back(R.S);
+    P->SetItems(Texts);
+  }
+  if (!(AWhat & (pdItems | pdKind))) return;
+  P->SetMultiSelect(FMultiSelect);
+  if (FMultiSelect)
+    for (size_t I = 0; I < Rows.size(); ++I) P->SetSelected(static_cast<int>(I), Rows[I].Selected);
+  P->SetItemIndex(ItemIndex());
+  P->SetTopIndex(TopIndex());
+}
+
+void TCustomListBox::WSChanged() {
+  auto* P = PeerAs<ZorWS::TWSCustomListBox>();
+  if (!P) return;
+  auto& Rows = FItems->FRows;
+  const int Count = FItems->Count();
+  bool Changed = false;
+  const int Current = P->ItemIndex();
+  if (!FMultiSelect) {
+    const int Index = Current >= 0 && Current < Count ? Current : -1;
+    Changed = Index != FItemIndex;
+    FItemIndex = Index;
+  } else {
+    for (int I = 0; I < Count; ++I) {
+      const bool S = P->Selected(I);
+      Changed = Changed || S != Rows[static_cast<size_t>(I)].Selected;
+      Rows[static_cast<size_t>(I)].Selected = S;
+    }
+    if (Current >= 0 && Current < Count) FCaret = Current;
+  }
+  FTopIndex = std::clamp(P->TopIndex(), 0, std::max(0, Count - 1));
+  if (Changed) Click();
 }
 
 void TCustomListBox::RowInserted(int AIndex) {

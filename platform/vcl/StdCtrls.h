@@ -374,9 +374,14 @@ protected:
   void SetRowData(int AIndex, int64_t AValue);
   // Called after the rows changed (an insert, delete, sort, clear or text change).
   virtual void RowsChanged() {}
+  void PushState(uint8_t AWhat) override;
+  // The user selected rows or scrolled: OnClick runs when the selection changed.
+  void WSChanged() override;
 
 private:
   friend class TListBoxStrings;
+  // The rows changed: the window gets them, then RowsChanged runs.
+  void ItemsChanged();
   void RowInserted(int AIndex);
   void RowDeleted(int AIndex);
   // Row ACur went to ANew (the rows between shifted by one): the single selection follows.

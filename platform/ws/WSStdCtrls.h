@@ -57,11 +57,14 @@ public:
   virtual bool Checked() const = 0;
 };
 
-// A list box: rows, the selection and the first row in view.
+// A list box: rows, the selection and the first row in view. A change of the selection or a
+// scroll by the user reports WSChanged.
 class TWSCustomListBox : public TWSControl {
 public:
   virtual void SetItems(const std::vector<std::string>& AItems) = 0;
   virtual void SetMultiSelect(bool AValue) = 0;
+  // Without MultiSelect the selected row (-1: none); with it the row with the focus
+  // rectangle, leaving the selection as it is.
   virtual void SetItemIndex(int AIndex) = 0;
   virtual int ItemIndex() const = 0;
   virtual void SetSelected(int AIndex, bool AValue) = 0;

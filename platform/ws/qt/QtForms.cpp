@@ -1,8 +1,12 @@
 // QtForms: the Qt peers of the Forms unit's kinds — a form is a top-level widget whose bounds
 // are counted with the window manager's frame.
 #include <QCloseEvent>
+#include <QFrame>
 #include <QPixmap>
+#include <QScrollBar>
+#include <QStyle>
 #include <QWidget>
+#include <functional>
 
 #include "platform/ws/WSForms.h"
 #include "platform/ws/qt/QtWidgetSet.h"
@@ -14,12 +18,81 @@ struct TMargins {
   int Left = 0, Top = 0, Right = 0, Bottom = 0;
 };
 
+// The scrolling of a host widget: the children's peers go into a content widget that the two
+// scroll bars move; a bar shows while its range is larger than the view across it.
+class TScroller {
+public:
+  TScroller(QWidget* AHost, std::function<void()> AUserScrolled)
+      : FHost(AHost), FContent(new QWidget(AHost)), FUserScrolled(std::move(AUserScrolled)) {
+    for (int B = 0; B < 2; ++B) {
+      FBars[B] = new QScrollBar(B ? Qt::Vertical : Qt::Horizontal, AHost);
+      FBars[B]->hide();
+      QObject::connect(FBars[B], &QScrollBar::valueChanged, [this] {
+        Place();
+        if (!FQuiet) FUserScrolled();
+      });
+    }
+  }
+  QWidget* Content() const { return FContent; }
+  void SetRange(int ABar, int ARange, int AIncrement, bool AVisible) {
+    FRange[ABar & 1] = ARange;
+    FVisible[ABar & 1] = AVisible;
+    FBars[ABar & 1]->setSingleStep(std::max(1, AIncrement));
+    Layout();
+  }
+  void SetPosition(int ABar, int APosition) {
+    TQuiet Q(FQuiet);
+    FBars[ABar & 1]->setValue(APosition);
+  }
+  int Position(int ABar) const { return FBars[ABar & 1]->value(); }
+  // The host's size changed, or a range: which bars show, and where.
+  void Layout() {
+    TQuiet Q(FQuiet);
+    const QRect Area = FHost->contentsRect();
+    const int Extent = FHost->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    bool Shown[2] = {false, false};
+    // NOTE: one bar showing takes room from the other's view: twice settles it.
+    for (int Round = 0; Round < 2; ++Round)
+      for (int B = 0; B < 2; ++B) {
+        const int View = (B ? Area.height() : Area.width()) - (Shown[1 - B] ? Extent : 0);
+        Shown[B] = FVisible[B] && FRange[B] > View;
+      }
+    const int ViewW = Area.width() - (Shown[1] ? Extent : 0), ViewH = Area.height() - (Shown[0] ? Extent : 0);
+    FBars[0]->setGeometry(Area.x(), Area.y() + ViewH, ViewW, Extent);
+    FBars[1]->setGeometry(Area.x() + ViewW, Area.y(), Extent, ViewH);
+    const int View[2] = {ViewW, ViewH};
+    for (int B = 0; B < 2; ++B) {
+      FBars[B]->setRange(0, Shown[B] ? std::max(0, FRange[B] - View[B]) : 0);
+      FBars[B]->setPageStep(std::max(1, View[B]));
+      FBars[B]->setVisible(Shown[B]);
+      FBars[B]->raise();
+    }
+    FView = QRect(Area.topLeft(), QSize(ViewW, ViewH));
+    Place();
+  }
+
+private:
+  void Place() {
+    FContent->setGeometry(FView.x() - FBars[0]->value(), FView.y() - FBars[1]->value(),
+                          std::max(FView.width(), FRange[0]), std::max(FView.height(), FRange[1]));
+  }
+  QWidget* FHost;
+  QWidget* FContent;
+  QScrollBar* FBars[2];
+  std::function<void()> FUserScrolled;
+  int FRange[2] = {0, 0};
+  bool FVisible[2] = {true, true};
+  bool FQuiet = false;
+  QRect FView;
+};
+
 // NOTE: the frame is known only once the window manager has framed the window (when it is
 // first painted); until then the form's own estimate stands in for it, and on the first paint
 // the window is given the size and place it was asked for, with the real frame.
 class TQtForm final : public TPeer<QWidget, ZorWS::TWSCustomForm> {
 public:
-  explicit TQtForm(const ZorWS::TWSCreateParams& P) : TPeer(P), FWanted(P.Bounds) {
+  explicit TQtForm(const ZorWS::TWSCreateParams& P)
+      : TPeer(P), FWanted(P.Bounds), FScroller(this, [this] { UserChanged(); }) {
     setAttribute(Qt::WA_QuitOnClose, false);
     FEstimate.Left = FEstimate.Right = FEstimate.Bottom = P.FrameAcross / 2;
     FEstimate.Top = P.FrameDown - P.FrameAcross / 2;
@@ -46,10 +119,11 @@ public:
   }
 
   void SetScrollRange(int ABar, int ARange, int AIncrement, bool AVisible) override {
-    (void)ABar, (void)ARange, (void)AIncrement, (void)AVisible;
+    FScroller.SetRange(ABar, ARange, AIncrement, AVisible);
   }
-  void SetScrollPosition(int ABar, int APosition) override { FScroll[ABar & 1] = APosition; }
-  int ScrollPosition(int ABar) const override { return FScroll[ABar & 1]; }
+  void SetScrollPosition(int ABar, int APosition) override { FScroller.SetPosition(ABar, APosition); }
+  int ScrollPosition(int ABar) const override { return FScroller.Position(ABar); }
+  QWidget* ClientWidget() override { return FScroller.Content(); }
 
   void SetBorderStyle(int AStyle) override {
     Qt::WindowFlags Flags = Qt::Window;
@@ -103,6 +177,7 @@ protected:
       case QEvent::Move:
       case QEvent::Resize: {
         const bool R = TPeer::event(AEvent);
+        if (AEvent->type() == QEvent::Resize) FScroller.Layout();
         Report();
         return R;
       }
@@ -158,11 +233,38 @@ private:
   TMargins FEstimate;
   bool FFramePending = true;
   bool FPainted = false;
-  int FScroll[2] = {0, 0};
+  TScroller FScroller;
+};
+
+// A scroll box: a frame that scrolls its content.
+class TQtScrollBox final : public TPeer<QFrame, ZorWS::TWSScrollBox> {
+public:
+  explicit TQtScrollBox(const ZorWS::TWSCreateParams& P) : TPeer(P), FScroller(this, [this] { UserChanged(); }) {}
+  void SetScrollRange(int ABar, int ARange, int AIncrement, bool AVisible) override {
+    FScroller.SetRange(ABar, ARange, AIncrement, AVisible);
+  }
+  void SetScrollPosition(int ABar, int APosition) override { FScroller.SetPosition(ABar, APosition); }
+  int ScrollPosition(int ABar) const override { return FScroller.Position(ABar); }
+  void SetBorder(bool ASingle) override {
+    setFrameStyle(ASingle ? QFrame::StyledPanel | QFrame::Sunken : QFrame::NoFrame);
+    FScroller.Layout();
+  }
+  QWidget* ClientWidget() override { return FScroller.Content(); }
+
+protected:
+  bool event(QEvent* AEvent) override {
+    const bool R = TPeer::event(AEvent);
+    if (AEvent->type() == QEvent::Resize) FScroller.Layout();
+    return R;
+  }
+
+private:
+  TScroller FScroller;
 };
 
 }  // namespace
 
 ZOR_QT_PEER("TCustomForm", TQtForm);
+ZOR_QT_PEER("TScrollBox", TQtScrollBox);
 
 }  // namespace ZorQt

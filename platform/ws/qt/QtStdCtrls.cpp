@@ -3,13 +3,13 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 
-#include "platform/ws/WSStdCtrls.h"
-#include "platform/ws/qt/QtWidgetSet.h"
+#include "platform/ws/qt/QtStdCtrls.h"
 
 namespace ZorQt {
 namespace {
@@ -143,6 +143,15 @@ public:
 
 }  // namespace
 
+namespace {
+
+class TQtListBox final : public TListBoxPeer<ZorWS::TWSCustomListBox> {
+public:
+  using TListBoxPeer::TListBoxPeer;
+};
+
+}  // namespace
+
 ZOR_QT_PEER("TCustomEdit", TQtEdit);
 ZOR_QT_PEER("TCustomMemo", TQtMemo);
 ZOR_QT_PEER("TCustomLabel", TQtLabel);
@@ -151,5 +160,6 @@ ZOR_QT_PEER("TCustomCheckBox", TQtCheckBox);
 ZOR_QT_PEER("TRadioButton", TQtRadioButton);
 ZOR_QT_PEER("TCustomGroupBox", TQtGroupBox);
 ZOR_QT_PEER("TScrollBar", TQtScrollBar);
+ZOR_QT_PEER("TCustomListBox", TQtListBox);
 
 }  // namespace ZorQt
