@@ -16,7 +16,7 @@ done
 # Tests that depend on being headless carry "Headless" in their names.
 for preset in gen4 gen3; do
   echo "=== $preset with windows (ZOR_WIDGETSET=qt under Xvfb)"
-  ZOR_WIDGETSET=qt ./scripts/with-x.sh ctest --preset "$preset" -j "$jobs" -E Headless
+  ZOR_WIDGETSET=qt ./scripts/with-x.sh ctest --preset "$preset" -j "$jobs" -E Headless --timeout 120
 done
 echo "=== fuzz"
 cmake --preset fuzz >/dev/null

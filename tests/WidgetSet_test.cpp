@@ -6,6 +6,7 @@
 #include <string>
 
 #include "TestEnv.h"
+#include "platform/vcl/CheckLst.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
 
@@ -80,6 +81,22 @@ TEST(WidgetSet, HeadlessControlsHaveNoWindowsAndQtIsNeverLoaded) {
   ZorWS::ShutdownWidgetSet();
 }
 
+TEST(WidgetSet, HeadlessLoopsReturnAtOnce) {
+  TScopedEnv W("ZOR_WIDGETSET", "headless");
+  auto* Form = new TForm(Application);
+  EXPECT_EQ(Form->ShowModal(), mrCancel);
+  EXPECT_FALSE(Form->Visible());
+  // A handler may still answer for the person who is not there.
+  Form->OnShow = TNotifyEvent(nullptr, "", [Form](TObject*) { Form->SetModalResult(mrOk); });
+  EXPECT_EQ(Form->ShowModal(), mrOk);
+  Application->SetMainForm(Form);
+  Application->Run();
+  EXPECT_TRUE(Form->Visible());
+  Application->SetMainForm(nullptr);
+  Form->Free();
+  ZorWS::ShutdownWidgetSet();
+}
+
 TEST(WidgetSet, ControlWithoutParentHasNoWindow) {
   TEdit Edit(nullptr);
   Edit.SetName("Loose");
@@ -107,8 +124,127 @@ protected:
     while (!AForm->Painted()) Application->HandleMessage();
     Application->ProcessMessages();
   }
+  // Input as a person gives it, to the window of AControl.
+  static void Input(TWinControl* AControl, const std::string& AAction, const std::string& AArg = "") {
+    ASSERT_TRUE(ZorWS::WidgetSet().SimulateInput(AControl->Handle(), AAction, AArg)) << AAction;
+    Application->ProcessMessages();
+  }
+  template <class C>
+  static C* Put(TForm* AForm, int ATop) {
+    auto* Control = new C(AForm);
+    Control->SetParent(AForm);
+    Control->SetTop(ATop);
+    return Control;
+  }
   std::unique_ptr<TScopedEnv> FPlatform;
 };
+
+TEST_F(Windows, WhatThePersonDoesComesBackWithTheEvents) {
+  std::string Log;
+  auto Logger = [&Log](const char* AWhat) { return TNotifyEvent(nullptr, "", [&Log, AWhat](TObject*) { Log += AWhat; }); };
+  auto* Form = new TForm(Application);
+  Form->SetBounds(50, 50, 400, 420);
+  auto* Edit = Put<TEdit>(Form, 8);
+  Edit->SetCharCase(ecUpperCase);
+  Edit->OnChange = Logger("change;");
+  Edit->OnEnter = Logger("enter;");
+  Edit->OnExit = Logger("exit;");
+  auto* Check = Put<TCheckBox>(Form, 40);
+  Check->SetAllowGrayed(true);
+  Check->OnClick = Logger("check;");
+  auto* Radio1 = Put<TRadioButton>(Form, 64);
+  auto* Radio2 = Put<TRadioButton>(Form, 88);
+  Radio1->SetChecked(true);
+  auto* List = Put<TListBox>(Form, 112);
+  for (const char* S : {"one", "two", "three"}) List->Items()->Add(S);
+  List->OnClick = Logger("list;");
+  auto* Memo = Put<TMemo>(Form, 220);
+  Memo->Lines()->Add("first");
+  Form->Show();
+  WaitPainted(Form);
+  Log.clear();
+
+  // The first control took the focus when the form came up.
+  EXPECT_EQ(Form->ActiveControl(), Edit);
+  Input(Edit, "click");
+  Input(Edit, "type", "abc");
+  EXPECT_EQ(Edit->Text(), "ABC");
+  EXPECT_TRUE(Edit->Modified());
+  EXPECT_EQ(Log, "change;change;change;");
+
+  Log.clear();
+  const TCheckBoxState States[] = {cbGrayed, cbChecked, cbUnchecked};
+  for (TCheckBoxState S : States) {
+    Input(Check, "click", "6,8");
+    EXPECT_EQ(Check->State(), S);
+  }
+  EXPECT_EQ(Log, "exit;check;check;check;");
+
+  Input(Radio2, "click", "6,8");
+  EXPECT_TRUE(Radio2->Checked());
+  EXPECT_FALSE(Radio1->Checked());
+
+  Log.clear();
+  Input(List, "click", "20,8");
+  Input(List, "key", "Down");
+  EXPECT_EQ(List->ItemIndex(), 1);
+  EXPECT_EQ(Log, "list;list;");
+
+  Input(Memo, "click");
+  Input(Memo, "key", "Ctrl+End");
+  Input(Memo, "key", "Return");
+  Input(Memo, "type", "second");
+  ASSERT_EQ(Memo->Lines()->Count(), 2);
+  EXPECT_EQ(Memo->Lines()->Strings(1), "second");
+  EXPECT_TRUE(Memo->Modified());
+  EXPECT_EQ(Form->ActiveControl(), Memo);
+}
+
+TEST_F(Windows, ClosingAsksFirstAndModalFormsEndWithTheirResult) {
+  auto* Form = new TForm(Application);
+  int Asked = 0;
+  bool Allow = false;
+  Form->OnCloseQuery = TCloseQueryEvent(nullptr, "", [&](TObject*, bool& CanClose) {
+    ++Asked;
+    CanClose = Allow;
+  });
+  Form->Show();
+  Input(Form, "close");
+  EXPECT_TRUE(Form->Visible());
+  Allow = true;
+  Input(Form, "close");
+  EXPECT_FALSE(Form->Visible());
+  EXPECT_EQ(Asked, 2);
+
+  // A button with a ModalResult ends ShowModal; the person presses it once the form is up.
+  auto* Button = new TButton(Form);
+  Button->SetParent(Form);
+  Button->SetModalResult(mrOk);
+  Form->OnShow = TNotifyEvent(nullptr, "", [&](TObject*) { Input(Button, "click"); });
+  EXPECT_EQ(Form->ShowModal(), mrOk);
+  EXPECT_FALSE(Form->Visible());
+  // Closing the window of a modal form answers mrCancel.
+  Form->OnShow = TNotifyEvent(nullptr, "", [&](TObject*) { Input(Form, "close"); });
+  EXPECT_EQ(Form->ShowModal(), mrCancel);
+}
+
+TEST_F(Windows, CheckListBoxesFollowTheirRulesForClicks) {
+  auto* Form = new TForm(Application);
+  auto* List = Put<TCheckListBox>(Form, 8);
+  for (const char* S : {"a", "b"}) List->Items()->Add(S);
+  List->SetItemEnabled(1, false);
+  int Clicks = 0;
+  List->OnClickCheck = TNotifyEvent(nullptr, "", [&](TObject*) { ++Clicks; });
+  Form->Show();
+  WaitPainted(Form);
+  Input(List, "click", "20,8");
+  Input(List, "key", "Space");
+  EXPECT_EQ(List->State(0), cbChecked);
+  Input(List, "key", "Down");
+  Input(List, "key", "Space");
+  EXPECT_EQ(List->State(1), cbUnchecked);
+  EXPECT_EQ(Clicks, 1);
+}
 
 TEST_F(Windows, TheWindowShowsTheFieldsAndGivesThemBack) {
   auto* Form = new TForm(Application);

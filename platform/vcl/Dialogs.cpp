@@ -1,12 +1,32 @@
-// Dialogs: the headless message box and its default handler, which prints the box.
+// Dialogs: the default message box handler: a real box while windows are shown, else printed.
 #include "platform/vcl/Dialogs.h"
 
 #include <cstdio>
 #include <utility>
+#include <vector>
 
 namespace {
 
+// Whether a person is using the program's windows: a message loop runs and one of its forms
+// is on the screen in a window.
+bool WindowShown() {
+  if (!Screen || !Application || !Application->InMessageLoop() || !ZorWS::WidgetSetStarted()) return false;
+  for (int I = 0; I < Screen->FormCount(); ++I)
+    if (Screen->Forms(I)->Visible() && Screen->Forms(I)->HandleAllocated()) return true;
+  return false;
+}
+
 TModalResult PrintBox(const TMessageDlgRequest& ARequest) {
+  if (WindowShown()) {
+    std::vector<int> Buttons;
+    for (int B = mbYes; B <= mbHelp; ++B)
+      if (ARequest.Buttons.Contains(static_cast<TMsgDlgBtn>(B))) Buttons.push_back(B);
+    TControl::PushPending();
+    const int Pressed = ZorWS::WidgetSet().MessageBox(MsgDlgTitle(ARequest.DlgType), ARequest.Msg, ARequest.DlgType,
+                                                     Buttons);
+    static constexpr TModalResult Results[] = {mrYes, mrNo, mrOk, mrCancel, mrAbort, mrRetry, mrIgnore, mrAll, mrNone};
+    return Pressed >= 0 && Pressed <= mbHelp ? Results[Pressed] : mrCancel;
+  }
   const std::string Line = MessageDlgLine(ARequest) + "\n";
   std::fwrite(Line.data(), 1, Line.size(), stdout);
   std::fflush(stdout);

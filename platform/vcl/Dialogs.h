@@ -1,4 +1,5 @@
-// Dialogs: message boxes, headless — a replaceable handler answers them.
+// Dialogs: message boxes — a real one while the program shows windows, else printed; a
+// replaceable handler answers them in place of either.
 #pragma once
 
 #include <cstdint>
@@ -40,7 +41,10 @@ struct TMessageDlgRequest {
 // Answers a message box in place of a person.
 using TMessageDlgHandler = std::function<TModalResult(const TMessageDlgRequest&)>;
 
-// Shows a modal message box and gives the button that closed it.
+// Shows a modal message box and gives the button that closed it. NOTE: by default a program
+// whose message loop runs (Application->Run, ShowModal) with a window of its own on the screen
+// gets a real box (closing it without a button gives mrCancel); otherwise the box is printed
+// on one line (MessageDlgLine) and gets DefaultModalResult, as nobody is there to choose.
 TModalResult MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx);
 
 // Installs AHandler (an empty one restores the default) and gives the one it replaces.

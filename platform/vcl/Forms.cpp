@@ -492,7 +492,7 @@ void TCustomForm::WSCloseRequested() { Close(); }
 void TCustomForm::WSActivated(bool AActive) {
   // NOTE: only inside a message loop: outside one the program itself decides which form is
   // active, and the window system's answer may lag behind it.
-  if (!AActive || !Screen || !Application || Application->FLoopDepth == 0 || !Visible()) return;
+  if (!AActive || !Screen || !Application || !Application->InMessageLoop() || !Visible()) return;
   Screen->SetActiveForm(this);
 }
 

@@ -382,6 +382,8 @@ class TApplication : public TComponent {
   // Ends Run's loop (and any ShowModal's) once the event being handled is done.
   void Terminate();
   bool Terminated() const { return FTerminated; }
+  // Whether Run or a ShowModal is running its message loop: a person is using the windows.
+  bool InMessageLoop() const { return FLoopDepth > 0; }
   // Whether a release of AForm is pending.
   bool ReleasePending(const TCustomForm* AForm) const;
   // Destroys every form and component the application owns, pending releases first (at

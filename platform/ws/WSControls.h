@@ -10,18 +10,23 @@
 //   the component library.
 // - The control class names the kind by its own class name: its CreateWnd looks up its class,
 //   then its ancestors, in the widget set (HasKind), so TMemo finds "TCustomMemo" and a form
-//   class of the user's finds "TCustomForm". The control's CreateWnd calls the base one, then
-//   pushes its fields into Peer<TWS<Kind>>(); its DestroyWnd pulls the window's state back
-//   into the fields before calling the base one. Every setter writes the field and, with a
-//   window, the peer.
+//   class of the user's finds "TCustomForm". A new window gets everything at once through the
+//   control's PushState(pdAll); a kind overrides PushState to hand its own fields to
+//   PeerAs<TWS<Kind>>() under pdKind (settings and value) and pdItems (rows). Its setters write
+//   the field and call QueuePush(pdKind) (or pdItems): the windows get what was marked in one
+//   round before the message loop next handles events, so a setter costs about the same with a
+//   window as without.
 // - A widget set registers one factory per kind it has. The Qt one: in ws/qt/Qt<Unit>.cpp,
 //   a class deriving from the Qt widget and from TWS<Kind>, and one ZOR_QT_PEER(Kind, Class)
 //   line (ws/qt/QtWidgetSet.h). A Win32 one keeps its own table the same way. A kind the
 //   widget set lacks falls back to the nearest ancestor it has (at worst a plain window).
 // - User changes flow back through IWSEvents, which every control implements: a peer calls
 //   WSChanged after the user changed its value (typed, ticked, selected, scrolled), never
-//   after a change made through its setters; the control then pulls the new value into its
-//   fields and fires its OnChange/OnClick, so its getters answer what the window shows.
+//   after a change made through its setters (a peer's setters hold a TQuiet); the control then
+//   pulls the new value into its fields inside PullFromPeer (so nothing is written back) and
+//   fires its OnChange/OnClick, so its getters answer what the window shows. A kind whose rule
+//   for a click differs from the widget's (a check box's cycle) applies its own rule and marks
+//   the result for the window.
 //   Moves and resizes come as WSBoundsChanged, focus as WSFocusChanged, clicks as WSClicked,
 //   keys as WSKeyDown; forms also get WSCloseRequested and WSActivated.
 #pragma once
@@ -127,6 +132,19 @@ public:
   virtual void Wake() = 0;
   // The usable area of every screen, the first one primary; empty without screens.
   virtual std::vector<TWSRect> Screens() const = 0;
+  // Shows a modal message box and waits until the user closes it. AKind: TMsgDlgType's order
+  // (0 warning, 1 error, 2 information, 3 confirmation, 4 custom); AButtons: TMsgDlgBtn
+  // values (0 yes, 1 no, 2 OK, 3 cancel, 4 abort, 5 retry, 6 ignore, 7 all, 8 help). Gives the
+  // button pressed, or -1 when the box was closed without one.
+  virtual int MessageBox(const std::string& ATitle, const std::string& AText, int AKind,
+                         const std::vector<int>& AButtons) = 0;
+  // Gives the window AHandle input as a person's hand would, through the widget set's own
+  // event delivery (for tests and scripted runs): "click" at AArg ("x,y" in the window, its
+  // middle when empty) and the focus with it, "type" the text AArg, "key" AArg (a key name:
+  // Return, Tab, Escape, Delete, F1..F12, a letter; "Ctrl+" and "Shift+" in front), "close"
+  // (as the window manager's close button). Returns after the input has been handled; false
+  // when the widget set has no windows or AAction is none of these.
+  virtual bool SimulateInput(uintptr_t AHandle, const std::string& AAction, const std::string& AArg) = 0;
 };
 
 // The widget set in use: chosen the first time it is asked for (see ChooseWidgetSet).

@@ -20,6 +20,8 @@ public:
   void HandleMessage() override {}
   void Wake() override {}
   std::vector<TWSRect> Screens() const override { return {}; }
+  int MessageBox(const std::string&, const std::string&, int, const std::vector<int>&) override { return -1; }
+  bool SimulateInput(uintptr_t, const std::string&, const std::string&) override { return false; }
 };
 
 // What the Qt widget set's library exports: it makes the widget set, or answers nullptr and

@@ -6,7 +6,12 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QMessageBox>
+#include <QMouseEvent>
 #include <QScreen>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -96,7 +101,71 @@ public:
     return R;
   }
 
+  int MessageBox(const std::string& ATitle, const std::string& AText, int AKind,
+                 const std::vector<int>& AButtons) override {
+    static const QMessageBox::Icon Icons[] = {QMessageBox::Warning, QMessageBox::Critical, QMessageBox::Information,
+                                              QMessageBox::Question, QMessageBox::NoIcon};
+    static const QMessageBox::StandardButton Buttons[] = {
+        QMessageBox::Yes,   QMessageBox::No,    QMessageBox::Ok,       QMessageBox::Cancel, QMessageBox::Abort,
+        QMessageBox::Retry, QMessageBox::Ignore, QMessageBox::YesToAll, QMessageBox::Help};
+    QMessageBox Box(Icons[std::clamp(AKind, 0, 4)], ToQ(ATitle), ToQ(AText), QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    for (int B : AButtons)
+      if (B >= 0 && B < 9) Box.addButton(Buttons[B]);
+    Box.exec();
+    QAbstractButton* Clicked = Box.clickedButton();
+    for (int B : AButtons)
+      if (B >= 0 && B < 9 && Clicked && Box.standardButton(Clicked) == Buttons[B]) return B;
+    return -1;
+  }
+
+  bool SimulateInput(uintptr_t AHandle, const std::string& AAction, const std::string& AArg) override {
+    auto* W = reinterpret_cast<QWidget*>(AHandle);
+    if (!W) return false;
+    if (AAction == "click") Click(W, AArg);
+    else if (AAction == "type") {
+      for (QChar C : ToQ(AArg)) Key(W, 0, Qt::NoModifier, QString(C));
+    } else if (AAction == "key") {
+      const QKeySequence Seq(ToQ(AArg));
+      if (Seq.isEmpty()) return false;
+      const QKeyCombination K = Seq[0];
+      Key(W, K.key(), K.keyboardModifiers(), {});
+    } else if (AAction == "close") W->close();
+    else return false;
+    ProcessMessages();
+    return true;
+  }
+
 private:
+  static void Click(QWidget* AWindow, const std::string& AAt) {
+    QPoint At = AWindow->rect().center();
+    if (const size_t Comma = AAt.find(','); Comma != std::string::npos)
+      At = QPoint(std::atoi(AAt.c_str()), std::atoi(AAt.c_str() + Comma + 1));
+    QWidget* Target = AWindow->childAt(At);
+    if (!Target) Target = AWindow;
+    const QPoint Local = Target->mapFrom(AWindow, At);
+    const QPointF Global = Target->mapToGlobal(QPointF(Local));
+    // The focus goes with the click, as the application gives it for a real one.
+    for (QWidget* F = Target; F; F = F->parentWidget())
+      if (F->focusPolicy() & Qt::ClickFocus) {
+        F->setFocus(Qt::MouseFocusReason);
+        break;
+      }
+    for (QEvent::Type T : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      QMouseEvent E(T, QPointF(Local), Global, Qt::LeftButton,
+                    T == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+      QApplication::sendEvent(Target, &E);
+    }
+  }
+  static void Key(QWidget* AWindow, int AKey, Qt::KeyboardModifiers AModifiers, const QString& AText) {
+    QWidget* Target = AWindow->focusWidget() ? AWindow->focusWidget() : AWindow;
+    const int Key = AKey ? AKey : AText.isEmpty() ? 0 : AText.at(0).toUpper().unicode();
+    for (QEvent::Type T : {QEvent::KeyPress, QEvent::KeyRelease}) {
+      QKeyEvent E(T, Key, AModifiers, AText);
+      QApplication::sendEvent(Target, &E);
+    }
+  }
+
   int FArgc = 1;
   char FName[8] = "zorws";
   char* FArgv[2] = {FName, nullptr};
