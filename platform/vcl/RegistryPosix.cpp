@@ -244,10 +244,16 @@ public:
       E->Live = true;
       return;
     }
-    if ((FEntries.size() + 1) * 2 > FSlots.size()) Grow();
-    FEntries.push_back({std::move(LName), std::move(Value), true});
+    Add(std::move(LName), std::move(Value));
+  }
+  // Adds the value of LName, a lower-case name not held yet (as a key's rows give them).
+  void Add(std::string LName, TValue Value) {
+    if ((FEntries.size() + 1) * 2 > FSlots.size()) Grow(FEntries.size() + 1);
+    const uint32_t H = Hash(LName);
+    FEntries.push_back({std::move(LName), std::move(Value), H, true});
     Place(static_cast<uint32_t>(FEntries.size()));
   }
+
   void Erase(std::string_view Name) {
     if (TEntry* E = Entry(Name)) E->Live = false;  // NOTE: the slot stays, so probing goes on past it
   }
@@ -256,6 +262,7 @@ private:
   struct TEntry {
     std::string LName;
     TValue Value;
+    uint32_t Hash;
     bool Live;
   };
   struct TSlot {
@@ -284,13 +291,16 @@ private:
     }
   }
   void Place(uint32_t Index) {
-    const uint32_t H = Hash(FEntries[Index - 1].LName);
+    const uint32_t H = FEntries[Index - 1].Hash;
     size_t I = H & Mask();
     while (FSlots[I].Index != 0) I = (I + 1) & Mask();
     FSlots[I] = TSlot{H, Index};
   }
-  void Grow() {
-    FSlots.assign(std::max<size_t>(16, FSlots.size() * 2), TSlot{});
+  // At least twice N slots.
+  void Grow(size_t N) {
+    size_t Size = std::max<size_t>(16, FSlots.size());
+    while (Size < N * 2) Size *= 2;
+    FSlots.assign(Size, TSlot{});
     for (uint32_t I = 1; I <= FEntries.size(); ++I) Place(I);
   }
   std::vector<TEntry> FEntries;
@@ -913,7 +923,7 @@ TValues& TSqliteBackend::Values(int64_t Id) {
     S.Bind(1, Id);
     while (S.Row()) {
       const int64_t T = S.Int(1);
-      It->second.Put(S.Bytes(0),
+      It->second.Add(S.Bytes(0),
                      TValue{(T >= 0 && T <= UINT32_MAX) ? static_cast<uint32_t>(T) : rvNone, S.Bytes(2), S.Int(3)});
     }
   } catch (...) {
