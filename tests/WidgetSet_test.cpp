@@ -8,6 +8,7 @@
 #include "TestEnv.h"
 #include "platform/vcl/CheckLst.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Menus.h"
 #include "platform/vcl/StdCtrls.h"
 
 namespace {
@@ -228,6 +229,26 @@ TEST_F(Windows, ClosingAsksFirstAndModalFormsEndWithTheirResult) {
   EXPECT_EQ(Form->ShowModal(), mrCancel);
 }
 
+TEST_F(Windows, KeysRunTheShortcutsOfTheMenus) {
+  auto* Form = new TForm(Application);
+  auto* Edit = Put<TEdit>(Form, 8);
+  auto* Menu = new TPopupMenu(Form);
+  auto* Item = new TMenuItem(Menu);
+  Item->SetShortCut(TextToShortCut("Ctrl+K"));
+  int Ran = 0;
+  Item->OnClick = TNotifyEvent(nullptr, "", [&](TObject*) { ++Ran; });
+  Menu->Items()->Add(Item);
+  Edit->SetPopupMenu(Menu);
+  Form->Show();
+  WaitPainted(Form);
+  Input(Edit, "click");
+  Input(Edit, "key", "Ctrl+K");
+  Input(Edit, "type", "k");
+  EXPECT_EQ(Ran, 1);
+  // The shortcut was used up; the plain key reached the edit.
+  EXPECT_EQ(Edit->Text(), "k");
+}
+
 TEST_F(Windows, CheckListBoxesFollowTheirRulesForClicks) {
   auto* Form = new TForm(Application);
   auto* List = Put<TCheckListBox>(Form, 8);
@@ -269,6 +290,12 @@ TEST_F(Windows, TheWindowShowsTheFieldsAndGivesThemBack) {
   Edit->SetText("after");
   Memo->Lines()->Add("two");
   Form->SetCaption("Notes 2");
+  // What the setters gave the window is what the person goes on typing into.
+  Input(Edit, "click");
+  Input(Edit, "key", "End");
+  Input(Edit, "type", "!");
+  EXPECT_EQ(Edit->Text(), "after!");
+  Edit->SetText("after");
   Form->DestroyWnd();
   EXPECT_FALSE(Edit->HandleAllocated());
   EXPECT_EQ(Edit->Text(), "after");
