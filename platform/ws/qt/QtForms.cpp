@@ -126,6 +126,12 @@ public:
   QWidget* ClientWidget() override { return FScroller.Content(); }
 
   void SetBorderStyle(int AStyle) override {
+    // Only the sizeable styles let the person size the window.
+    const bool Sizeable = AStyle == 2 || AStyle == 5;
+    if (Sizeable != FSizeable) {
+      FSizeable = Sizeable;
+      Place();
+    }
     Qt::WindowFlags Flags = Qt::Window;
     switch (AStyle) {
       case 0: Flags |= Qt::FramelessWindowHint; break;
@@ -206,6 +212,12 @@ private:
     TQuiet Q(FQuiet);
     const TMargins M = Frame();
     const QSize Client(std::max(1, FWanted.Width - M.Left - M.Right), std::max(1, FWanted.Height - M.Top - M.Bottom));
+    if (FSizeable) {
+      setMinimumSize(0, 0);
+      setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    } else {
+      setFixedSize(Client);
+    }
     if (FFramePending) {
       // A window not yet framed is placed by its frame's corner (the window manager keeps it).
       move(FWanted.Left, FWanted.Top);
@@ -233,6 +245,7 @@ private:
   TMargins FEstimate;
   bool FFramePending = true;
   bool FPainted = false;
+  bool FSizeable = true;
   TScroller FScroller;
 };
 
