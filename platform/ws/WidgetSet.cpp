@@ -2,6 +2,7 @@
 // shared library when the first window is needed.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/os/ZorOS.h"
 #include "platform/vcl/SysUtils.h"
@@ -54,6 +55,8 @@ TWidgetSet* LoadQt() {
 
 struct TState {
   bool Ended = false;
+  // What the program's end left behind, still reachable (see EndWidgetSet).
+  std::vector<void*> Abandoned;
   std::string Chosen;  // "" until chosen
   bool Named = false;  // chosen by name, not because a display is there
   std::unique_ptr<TWidgetSet> Active;
@@ -125,13 +128,13 @@ bool WidgetSetHasWindows() {
 void EndWidgetSet() {
   TState& S = State();
   S.Ended = true;
-  (void)S.Active.release();
+  if (S.Active) S.Abandoned.push_back(S.Active.release());
 }
 
 bool WidgetSetEnded() { return State().Ended; }
 
 void DestroyPeer(std::unique_ptr<TWSControl>& APeer) {
-  if (State().Ended) (void)APeer.release();
+  if (State().Ended && APeer) State().Abandoned.push_back(APeer.release());
   else APeer.reset();
 }
 
@@ -143,3 +146,12 @@ void ShutdownWidgetSet() {
 }
 
 }  // namespace ZorWS
+
+#if defined(__SANITIZE_ADDRESS__)
+// NOTE: Qt and the font library it uses keep caches until the process ends, which
+// LeakSanitizer would count against every program that showed a window.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\nleak:libQt6Core.so\nleak:libQt6Gui.so\nleak:libQt6Widgets.so\n"
+         "leak:libxcb\nleak:libX11\nleak:libglib-2.0.so\nleak:libdbus-1.so\n";
+}
+#endif
