@@ -152,7 +152,7 @@ struct TIniOp {
 };
 
 // Text kept in a few large buffers that never move once made, so that views into them stay
-// valid and no buffer is ever copied to grow: each new one is a quarter of what is held.
+// valid and no buffer is ever copied to grow: each new one is an eighth of what is held.
 class TChunks {
 public:
   bool Empty() const { return FChunks.empty(); }
@@ -166,7 +166,7 @@ public:
   std::string& Room(size_t Need) {
     if (FChunks.empty() || FChunks.back().capacity() - FChunks.back().size() < Need) {
       if (!FChunks.empty()) FHeld += FChunks.back().size();
-      FChunks.emplace_back().reserve(std::max(Need, std::clamp<size_t>(FHeld / 4, 4096, size_t{1} << 20)));
+      FChunks.emplace_back().reserve(std::max(Need, std::clamp<size_t>(FHeld / 8, 4096, size_t{1} << 20)));
     }
     return FChunks.back();
   }
@@ -718,15 +718,22 @@ void TIniText::Set(const TIniOp& Op) {
     const TLineInfo Old = Classify(TextOf(E));
     if (Old.HasValue && Old.Value == Op.Value) return;
     // The line keeps the file's spelling of the name.
-    const std::string Spelt(Old.Name);
+    // NOTE: the old text stays where it is while the new one is written: a buffer of the
+    // arena never moves, and the file's text is not touched.
+    const std::string_view Spelt = Old.Name;
     TLine& L = FLines[E];
     L.Length = static_cast<uint32_t>(Spelt.size() + 1 + Op.Value.size());
     L.Start = Write(L.Length).append(Spelt).append("=").append(Op.Value).size() - L.Length;
     L.Start = L.Start | static_cast<uint64_t>(FArena.Count() - 1) << 32;
     L.InArena = 1;
-    const TLineInfo I = Classify(TextOf(E));
-    L.Listed = IsListed(I);
-    FReparse = FReparse || I.Kind != lkEntry || I.Name != Spelt || I.Value != Op.Value;
+    L.Listed = !Spelt.empty() && Spelt.front() != ';';
+    // Only a name starting with '[' or a value with blanks around it can make the new text
+    // read as something else.
+    if ((!Spelt.empty() && Spelt.front() == '[') || IniTrimmed(Op.Value).size() != Op.Value.size()) {
+      const TLineInfo I = Classify(TextOf(E));
+      L.Listed = IsListed(I);
+      FReparse = FReparse || I.Kind != lkEntry || I.Value != Op.Value;
+    }
     FChanged = true;
     return;
   }
