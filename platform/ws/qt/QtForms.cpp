@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QWidget>
+#include <algorithm>
 #include <functional>
 
 #include "platform/ws/WSForms.h"
@@ -86,9 +87,18 @@ private:
   QRect FView;
 };
 
-// NOTE: the frame is known only once the window manager has framed the window (when it is
-// first painted); until then the form's own estimate stands in for it, and on the first paint
-// the window is given the size and place it was asked for, with the real frame.
+// The frame the window manager last gave a window of each border style (TFormBorderStyle's
+// order); the next window of that style starts from it.
+struct TKnownFrame {
+  TMargins Margins;
+  bool Known = false;
+};
+TKnownFrame KnownFrames[6];
+
+// NOTE: the frame is known only once the window manager has framed the window (by its first
+// move, size or paint); until then the frame last seen for the border style, else the form's
+// own estimate, stands in for it, and then the window is given the size and place it was
+// asked for, with the real frame.
 class TQtForm final : public TPeer<QWidget, ZorWS::TWSCustomForm> {
 public:
   explicit TQtForm(const ZorWS::TWSCreateParams& P)
@@ -96,6 +106,7 @@ public:
     setAttribute(Qt::WA_QuitOnClose, false);
     FEstimate.Left = FEstimate.Right = FEstimate.Bottom = P.FrameAcross / 2;
     FEstimate.Top = P.FrameDown - P.FrameAcross / 2;
+    UseKnownFrame();
     Place();
   }
 
@@ -126,6 +137,8 @@ public:
   QWidget* ClientWidget() override { return FScroller.Content(); }
 
   void SetBorderStyle(int AStyle) override {
+    FStyle = std::clamp(AStyle, 0, 5);
+    if (FFramePending) UseKnownFrame();
     // Only the sizeable styles let the person size the window.
     const bool Sizeable = AStyle == 2 || AStyle == 5;
     if (Sizeable != FSizeable) {
@@ -184,7 +197,8 @@ protected:
       case QEvent::Resize: {
         const bool R = TPeer::event(AEvent);
         if (AEvent->type() == QEvent::Resize) FScroller.Layout();
-        Report();
+        if (FFramePending && isVisible() && frameGeometry() != geometry()) FitFrame();
+        else Report();
         return R;
       }
       case QEvent::Paint: {
@@ -226,8 +240,12 @@ private:
       setGeometry(QRect(QPoint(FWanted.Left + M.Left, FWanted.Top + M.Top), Client));
     }
   }
+  void UseKnownFrame() {
+    if (KnownFrames[FStyle].Known) FEstimate = KnownFrames[FStyle].Margins;
+  }
   void FitFrame() {
     FFramePending = false;
+    KnownFrames[FStyle] = {Frame(), true};
     const QRect Before = geometry();
     Place();
     if (geometry() == Before) Report();
@@ -246,6 +264,7 @@ private:
   bool FFramePending = true;
   bool FPainted = false;
   bool FSizeable = true;
+  int FStyle = 2;
   TScroller FScroller;
 };
 
