@@ -249,6 +249,20 @@ TEST_F(Windows, KeysRunTheShortcutsOfTheMenus) {
   EXPECT_EQ(Edit->Text(), "k");
 }
 
+TEST_F(Windows, AFocusedControlCanGo) {
+  auto* Form = new TForm(Application);
+  auto* First = Put<TEdit>(Form, 8);
+  auto* Second = Put<TEdit>(Form, 40);
+  Form->Show();
+  WaitPainted(Form);
+  Input(First, "click");
+  ASSERT_EQ(Form->ActiveControl(), First);
+  // The focus its window hands on as it goes reaches no control while one is going.
+  delete First;
+  Application->ProcessMessages();
+  EXPECT_TRUE(Form->ActiveControl() == nullptr || Form->ActiveControl() == Second);
+}
+
 TEST_F(Windows, CheckListBoxesFollowTheirRulesForClicks) {
   auto* Form = new TForm(Application);
   auto* List = Put<TCheckListBox>(Form, 8);

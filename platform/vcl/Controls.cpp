@@ -31,13 +31,22 @@ void Unqueue(TControl* AControl) {
   auto& L = PendingPushes();
   L.erase(std::remove(L.begin(), L.end(), AControl), L.end());
 }
+
+// How many windows are being destroyed right now. NOTE: a window that goes may hand the focus
+// to another; the form must not hear of it, as its active control may be the one going.
+int WindowsGoing = 0;
+void DestroyWindow(std::unique_ptr<ZorWS::TWSControl>& APeer) {
+  ++WindowsGoing;
+  ZorWS::DestroyPeer(APeer);
+  --WindowsGoing;
+}
 }  // namespace
 
 TControl::~TControl() {
   if (FPending) Unqueue(this);
   // NOTE: a derived part is gone by now, so a kind's DestroyWnd cannot run here; the peer
   // goes without taking its state back (nobody can ask for it any more).
-  ZorWS::DestroyPeer(FPeer);
+  DestroyWindow(FPeer);
   if (FParent) FParent->RemoveControl(this);
 }
 
@@ -146,7 +155,7 @@ void TControl::DestroyWnd() {
     Unqueue(this);
   }
   // The window's text and bounds are already in the fields: every change was reported.
-  ZorWS::DestroyPeer(FPeer);
+  DestroyWindow(FPeer);
 }
 
 void TControl::WSBoundsChanged(const ZorWS::TWSRect& ABounds) {
@@ -156,6 +165,7 @@ void TControl::WSBoundsChanged(const ZorWS::TWSRect& ABounds) {
 void TControl::WSClicked() { Click(); }
 
 void TControl::WSFocusChanged(bool AFocused) {
+  if (WindowsGoing) return;
   auto* Self = dynamic_cast<TWinControl*>(this);
   TCustomForm* Form = GetParentForm(this);
   if (!AFocused || !Self || !Form || Self == Form) return;
