@@ -130,6 +130,8 @@ void TIniFile::WriteString(const std::string& Section, const std::string& Ident,
   if (HasLineBreak(Value))
     throw EIniFileException("Cannot write value '" + Trim(Ident) + "' in section [" + Trim(Section) + "] of " +
                             FileName() + ": a value must not hold a line break or NUL");
+  // NOTE: most values need no quotes and go as they are, without a copy.
+  if (!IniNeedsQuotes(Value)) return FImpl->WriteString(Section, Ident, Value);
   FImpl->WriteString(Section, Ident, IniStoredValue(Value));
 }
 

@@ -58,12 +58,17 @@ inline std::string_view IniTrimmed(std::string_view S) {
   return S;
 }
 
-// The text a value is stored as: as given, or in double quotes where a read, which drops the
-// blanks around a value and one pair of enclosing quotes, would otherwise not give it back.
+// True when a read, which drops the blanks around a value and one pair of enclosing quotes,
+// would not give Value back as it is.
+inline bool IniNeedsQuotes(std::string_view Value) {
+  const bool Quoted = Value.size() >= 2 && Value.front() == Value.back() && (Value.front() == '"' || Value.front() == '\'');
+  return !Value.empty() && (IniBlank(Value.front()) || IniBlank(Value.back()) || Quoted);
+}
+
+// The text a value is stored as: as given, or in double quotes where it needs them.
 // NOTE: values that need no quotes stay as they are, so files written before stay the same.
 inline std::string IniStoredValue(std::string_view Value) {
-  const bool Quoted = Value.size() >= 2 && Value.front() == Value.back() && (Value.front() == '"' || Value.front() == '\'');
-  if (Value.empty() || !(IniBlank(Value.front()) || IniBlank(Value.back()) || Quoted)) return std::string(Value);
+  if (!IniNeedsQuotes(Value)) return std::string(Value);
   std::string R;
   R.reserve(Value.size() + 2);
   R += '"';
