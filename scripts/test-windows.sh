@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Cross-builds both generations for Windows with mingw-w64 and runs their test suites under
 # Wine, in a fresh Wine prefix made for this run and kept warm until it ends; first the .reg
-# cross-check between zorreg and Wine's regedit and reg (scripts/reg-crosscheck.sh).
+# cross-check between zorreg and Wine's regedit and reg (scripts/reg-crosscheck.sh). Wine
+# draws on a private X server (scripts/with-x.sh) that lives as long as the run: each suite
+# runs headless, then once more with real windows (ZOR_WIDGETSET=win32; tests that depend on
+# being headless carry "Headless" in their names).
 #   scripts/test-windows.sh [TARGET...]   only these targets (default: everything, and the
 #                                         cross-check)
 # ZOR_WIN_PRESETS picks the generations (default "win4 win3"); ZOR_WINDOWS_AREAS reduces the
@@ -10,7 +13,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
-"$root/scripts/apt-ensure.sh" g++-mingw-w64-x86-64 wine wine64 googletest cmake make
+"$root/scripts/apt-ensure.sh" g++-mingw-w64-x86-64 wine wine64 googletest cmake make xvfb openbox xdotool x11-utils
+# Everything below under the run's own X server, so that Wine's server and every program of
+# the run draw on the same one.
+if [ -z "${ZOR_WIN_X:-}" ]; then
+  ZOR_WIN_X=1 exec "$root/scripts/with-x.sh" --size 1024x768 "$0" "$@"
+fi
 
 export ZOR_WINEPREFIX=$root/build/wineprefix
 export WINEPREFIX=$ZOR_WINEPREFIX WINEDEBUG=-all WINEARCH=win64 WINEDLLOVERRIDES=mscoree,mshtml=
@@ -43,8 +51,12 @@ for preset in ${ZOR_WIN_PRESETS:-win4 win3}; do
     cmake --build --preset "$preset" -j "$jobs" --target "$@"
     # Test programs that were not asked for are not built; leave their placeholders out.
     ctest --preset "$preset" -j "$jobs" -E '_NOT_BUILT$'
+    echo "=== $preset with windows (ZOR_WIDGETSET=win32)"
+    ZOR_WIDGETSET=win32 ctest --preset "$preset" -j "$jobs" -E '_NOT_BUILT$|Headless'
   else
     cmake --build --preset "$preset" -j "$jobs"
     ctest --preset "$preset" -j "$jobs"
+    echo "=== $preset with windows (ZOR_WIDGETSET=win32)"
+    ZOR_WIDGETSET=win32 ctest --preset "$preset" -j "$jobs" -E Headless
   fi
 done

@@ -28,9 +28,15 @@ TEST(WidgetSet, TheEnvironmentChooses) {
   struct TCase {
     const char *WidgetSet, *Display, *Wayland, *Platform, *Chosen;
   };
+#ifdef _WIN32
+  // Windows always has windows to give; only a name asks for them.
+  const char* const Display = "headless";
+#else
+  const char* const Display = "qt";
+#endif
   const TCase Cases[] = {
-      {"", "", "", "", "headless"},        {"", ":3", "", "", "qt"},
-      {"", "", "wayland-0", "", "qt"},     {"", "", "", "offscreen", "qt"},
+      {"", "", "", "", "headless"},        {"", ":3", "", "", Display},
+      {"", "", "wayland-0", "", Display},  {"", "", "", "offscreen", Display},
       {"headless", ":3", "", "", "headless"}, {"qt", "", "", "", "qt"},
   };
   for (const TCase& C : Cases) {
@@ -43,7 +49,11 @@ TEST(WidgetSet, TheEnvironmentChooses) {
     ZorWS::ChooseWidgetSet();
     FAIL() << "no error";
   } catch (const Exception& E) {
+#ifdef _WIN32
+    EXPECT_EQ(E.Message(), "Unknown widget set 'gtk' in ZOR_WIDGETSET (headless, qt or win32)");
+#else
     EXPECT_EQ(E.Message(), "Unknown widget set 'gtk' in ZOR_WIDGETSET (headless or qt)");
+#endif
   }
 }
 
@@ -109,7 +119,8 @@ TEST(WidgetSet, ControlWithoutParentHasNoWindow) {
   }
 }
 
-// Real windows: a display when the run has one, else Qt's offscreen platform.
+// Real windows: a display when the run has one, else Qt's offscreen platform; the system's
+// own on Windows.
 class Windows : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -117,7 +128,7 @@ protected:
     GTEST_SKIP() << "the Windows build has no Qt widget set";
 #endif
     if (TestEnv::GetEnv("DISPLAY") == nullptr) FPlatform = std::make_unique<TScopedEnv>("QT_QPA_PLATFORM", "offscreen");
-    ZorWS::UseWidgetSet("qt");
+    ZorWS::UseWidgetSet(ZorWS::WindowedWidgetSet());
   }
   void TearDown() override { Application->DestroyForms(); }
   // Handles events until the form has been painted.
@@ -316,7 +327,9 @@ TEST_F(Windows, TheWindowShowsTheFieldsAndGivesThemBack) {
   EXPECT_EQ(Memo->Lines()->Count(), 2);
   EXPECT_EQ(Memo->Lines()->Strings(1), "two");
   EXPECT_EQ(Form->Caption(), "Notes 2");
+#ifndef _WIN32
   EXPECT_TRUE(QtLoaded());
+#endif
 }
 
 TEST_F(Windows, AFormGivenItsBoundsBackComesBackAtTheSamePlaceAndSize) {

@@ -154,10 +154,13 @@ TWidgetSet& WidgetSet();
 bool WidgetSetStarted();
 // Whether the widget set in use makes windows; false for headless. Does not start one.
 bool WidgetSetHasWindows();
-// The name the environment chooses: $ZOR_WIDGETSET when set ("headless" or "qt"), else "qt"
-// where a display is named ($DISPLAY, $WAYLAND_DISPLAY or $QT_QPA_PLATFORM), else "headless".
+// The name the environment chooses: $ZOR_WIDGETSET when set ("headless" or "qt"; on Windows
+// also "win32"), else "qt" where a display is named ($DISPLAY, $WAYLAND_DISPLAY or
+// $QT_QPA_PLATFORM), else "headless"; on Windows "headless" unless $ZOR_WIDGETSET names one.
 // Exception naming the value for any other value of $ZOR_WIDGETSET.
 std::string ChooseWidgetSet();
+// The widget set of this platform's real windows: "win32" on Windows, else "qt".
+const char* WindowedWidgetSet();
 // Uses the named widget set from now on, in place of the environment's choice; Exception when
 // another one has already started or the name is none of ours.
 void UseWidgetSet(const std::string& AName);

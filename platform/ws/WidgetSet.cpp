@@ -1,5 +1,6 @@
 // WidgetSet: choosing the widget set, the headless one, and loading the Qt one from its
-// shared library when the first window is needed.
+// shared library when the first window is needed (on Windows: starting the Win32 one, which
+// is part of the controls).
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +30,13 @@ public:
 // the reason in Error.
 using TCreateFn = TWidgetSet* (*)(std::string& Error);
 
+#ifdef _WIN32
+}  // namespace
+// ws/win32/Win32WidgetSet.cpp
+TWidgetSet* CreateWin32WidgetSet(std::string& AError);
+namespace {
+#endif
+
 std::string LibraryName() { return std::string("libzorws_qt") + ZorOS::SharedLibraryExt(); }
 
 // The Qt widget set's library: beside the module that holds this code (the component
@@ -53,6 +61,13 @@ TWidgetSet* LoadQt() {
   throw Exception("Cannot start the Qt widget set: " + Errors);
 }
 
+#ifdef _WIN32
+// The names a program may choose here.
+const char* const Names = "headless, qt or win32";
+#else
+const char* const Names = "headless or qt";
+#endif
+
 struct TState {
   bool Ended = false;
   // What the program's end left behind, still reachable (see EndWidgetSet).
@@ -69,8 +84,11 @@ TState& State() {
 }
 
 void CheckName(const std::string& AName, const std::string& AWhere) {
-  if (AName != "headless" && AName != "qt")
-    throw Exception("Unknown widget set '" + AName + "'" + AWhere + " (headless or qt)");
+  bool Known = AName == "headless" || AName == "qt";
+#ifdef _WIN32
+  Known = Known || AName == "win32";
+#endif
+  if (!Known) throw Exception("Unknown widget set '" + AName + "'" + AWhere + " (" + Names + ")");
 }
 
 }  // namespace
@@ -81,6 +99,11 @@ std::string ChooseWidgetSet() {
     CheckName(Named, " in ZOR_WIDGETSET");
     return Named;
   }
+#ifdef _WIN32
+  // NOTE: Windows always has a window station; windows come only when a program asks for
+  // them (zorform's show) or ZOR_WIDGETSET names them, so that nothing else changes.
+  return "headless";
+#endif
   for (const char* Var : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
     if (!ZorOS::GetEnv(Var).empty()) return "qt";
   return "headless";
@@ -102,6 +125,14 @@ TWidgetSet& WidgetSet() {
     S.Chosen = ChooseWidgetSet();
     S.Named = !ZorOS::GetEnv("ZOR_WIDGETSET").empty();
   }
+#ifdef _WIN32
+  if (S.Chosen == "win32") {
+    std::string Reason;
+    S.Active.reset(CreateWin32WidgetSet(Reason));
+    if (!S.Active) throw Exception("Cannot start the win32 widget set: " + Reason);
+    return *S.Active;
+  }
+#endif
   if (S.Chosen == "qt") {
     try {
       S.Active.reset(LoadQt());
@@ -115,6 +146,14 @@ TWidgetSet& WidgetSet() {
   }
   S.Active = std::make_unique<THeadlessWidgetSet>();
   return *S.Active;
+}
+
+const char* WindowedWidgetSet() {
+#ifdef _WIN32
+  return "win32";
+#else
+  return "qt";
+#endif
 }
 
 bool WidgetSetStarted() { return State().Active != nullptr; }

@@ -29,3 +29,15 @@ if(Qt6_FOUND)
   # Whatever builds the controls builds the widget set they load.
   add_dependencies(zor_controls zorws_qt)
 endif()
+
+# The Win32 widget set is part of the controls on Windows: the system's window classes are
+# there in every process, and nothing of it runs until a program asks for windows.
+if(WIN32)
+  target_sources(zor_controls PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/win32/Win32WidgetSet.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/win32/Win32Controls.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/win32/Win32Forms.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/win32/Win32StdCtrls.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/win32/Win32ExtCtrls.cpp)
+  target_link_libraries(zor_controls PUBLIC user32 gdi32)
+endif()

@@ -294,7 +294,7 @@ private:
   void Show() {
     if (ZorOS::GetEnv("ZOR_WIDGETSET") == "headless")
       throw EInvalidOperation("Cannot show the form: ZOR_WIDGETSET chooses the headless widget set");
-    ZorWS::UseWidgetSet("qt");
+    ZorWS::UseWidgetSet(ZorWS::WindowedWidgetSet());
     Application->SetMainForm(&Form());
     Application->Run();
     Application->SetMainForm(nullptr);
@@ -303,7 +303,7 @@ private:
   void Snapshot(const std::string& AFileName) {
     // NOTE: without a display Qt renders on its offscreen platform.
     if (!ZorWS::WidgetSetStarted() && ZorWS::ChooseWidgetSet() != "qt") SetEnv("QT_QPA_PLATFORM", "offscreen");
-    ZorWS::UseWidgetSet("qt");
+    ZorWS::UseWidgetSet(ZorWS::WindowedWidgetSet());
     Form().SnapshotPng(AFileName);
   }
 

@@ -1,0 +1,191 @@
+// Win32WidgetSet (private to the Win32 widget set): the table of kinds, text across the W
+// functions, and the base every Win32 peer is built on — a window (one of the system's
+// classes, subclassed, or one of ours) and a kind's peer interface in one object.
+#pragma once
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/ws/WSControls.h"
+
+namespace ZorWin32 {
+
+using TFactory = std::unique_ptr<ZorWS::TWSControl> (*)(const ZorWS::TWSCreateParams&);
+
+// One kind in the table: made by ZOR_WIN32_PEER at load time.
+struct TKind {
+  TKind(const char* AName, TFactory AMake);
+  const char* Name;
+  TFactory Make;
+  const TKind* Next;
+};
+// The kinds, last registered first.
+const TKind* Kinds();
+
+// Registers the peer class Class for the kind named Kind ("TCustomEdit").
+#define ZOR_WIN32_PEER(Kind, Class)                                                               \
+  static const ::ZorWin32::TKind ZorWin32Kind_##Class(Kind, [](const ::ZorWS::TWSCreateParams& P) \
+                                                          -> std::unique_ptr<::ZorWS::TWSControl> { \
+    return std::make_unique<Class>(P);                                                          \
+  })
+
+// UTF-8 to UTF-16 and back; bytes that are no UTF-8 become U+FFFD.
+std::wstring ToW(const std::string& S);
+std::string FromW(const wchar_t* S, size_t ALength);
+// The window's text.
+std::string WindowText(HWND AWindow);
+
+// Our own window classes: a form's top-level window, and a plain child window that holds
+// children or paints itself.
+extern const wchar_t* const FormClass;
+extern const wchar_t* const WindowClass;
+// Registers our classes (once per process).
+void RegisterClasses();
+
+// Sets a flag for a scope: changes made through the peer's setters, which must not be
+// reported back as the user's.
+class TQuiet {
+public:
+  explicit TQuiet(bool& AFlag) : FFlag(AFlag), FOld(AFlag) { FFlag = true; }
+  ~TQuiet() { FFlag = FOld; }
+  TQuiet(const TQuiet&) = delete;
+  TQuiet& operator=(const TQuiet&) = delete;
+
+private:
+  bool& FFlag;
+  bool FOld;
+};
+
+// What every peer is besides its interface: its window and what the window tells it.
+class TWin32Window {
+public:
+  explicit TWin32Window(ZorWS::IWSEvents* AEvents) : FEvents(AEvents) {}
+  virtual ~TWin32Window();
+  TWin32Window(const TWin32Window&) = delete;
+  TWin32Window& operator=(const TWin32Window&) = delete;
+
+  HWND Handle() const { return FHandle; }
+  // A message for the window. Done: handled, the window's own procedure must not see it.
+  virtual LRESULT Message(UINT AMsg, WPARAM W, LPARAM L, bool& Done);
+  // Notifications that the window sent its parent, handed back to the window's own peer.
+  virtual void Command(WORD ACode) { (void)ACode; }
+  virtual LRESULT Notify(NMHDR* AHeader) {
+    (void)AHeader;
+    return 0;
+  }
+  virtual void Scroll(int ARequest) { (void)ARequest; }
+  // A key went down in the window (the message loop hands it over before the window sees
+  // it); true when it was used up.
+  virtual bool KeyDown(WPARAM AKey);
+  // A character for the window; true when the window must not see it.
+  virtual bool Char(WPARAM AChar) {
+    (void)AChar;
+    return false;
+  }
+  // A child window that has no peer of its own (a radio group's buttons) notified this one.
+  virtual void ChildCommand(HWND AChild, WORD ACode) { (void)AChild, (void)ACode; }
+
+  // The window got or lost the focus (told by WM_SETFOCUS, or by a notification).
+  void FocusChanged(bool AFocused) {
+    if (!FDying) FEvents->WSFocusChanged(AFocused);
+  }
+
+  // The peer of a window of ours; nullptr for any other window.
+  static TWin32Window* Of(HWND AWindow);
+  // The peer of the window or of the nearest of its parents that has one.
+  static TWin32Window* Near(HWND AWindow);
+  // The window's own procedure (the system class's, or the default one for our classes).
+  LRESULT CallOld(UINT AMsg, WPARAM W, LPARAM L);
+  // Every window of ours goes through this procedure.
+  static LRESULT CALLBACK Procedure(HWND AWindow, UINT AMsg, WPARAM W, LPARAM L);
+
+protected:
+  // Makes the window: a child of the parent's peer's window, or a top-level one. Our own
+  // classes are tied to the peer from their first message; the system's are subclassed only
+  // when ASubclass says so (their notifications reach the peer through the parent, their
+  // keys through the message loop).
+  void Create(const ZorWS::TWSCreateParams& AParams, const wchar_t* AClass, DWORD AStyle, DWORD AExStyle,
+              bool ASubclass = false);
+  // Makes the window again with other styles (those a class takes only when it is made),
+  // keeping its text, place and visibility.
+  void Recreate(DWORD AStyle, DWORD AExStyle);
+  void Attach(HWND AWindow, bool ASubclass);
+  void Detach();
+  // Reports a change or click of the user's unless the peer's own setters are making it.
+  void UserChanged() {
+    if (!FQuiet && !FDying) FEvents->WSChanged();
+  }
+  void UserClicked() {
+    if (!FQuiet && !FDying) FEvents->WSClicked();
+  }
+
+
+  HWND FHandle = nullptr;
+  WNDPROC FOldProc = nullptr;
+  ZorWS::IWSEvents* FEvents;
+  bool FQuiet = false;
+  bool FDying = false;
+};
+
+// The default GUI font, which the system's controls are given (they start with the bold
+// system font otherwise).
+HFONT GuiFont();
+
+// A peer: its window and the kind's interface I. Child windows take their bounds in the
+// parent's client area; a kind overrides what its window shows.
+template <class I>
+class TPeer : public I, public TWin32Window {
+public:
+  explicit TPeer(const ZorWS::TWSCreateParams& AParams) : TWin32Window(AParams.Events) {}
+
+  void SetBounds(const ZorWS::TWSRect& B) override {
+    TQuiet Q(FQuiet);
+    ::MoveWindow(FHandle, B.Left, B.Top, B.Width, B.Height, TRUE);
+  }
+  ZorWS::TWSRect Bounds() const override {
+    RECT R;
+    ::GetWindowRect(FHandle, &R);
+    ::MapWindowPoints(HWND_DESKTOP, ::GetParent(FHandle), reinterpret_cast<POINT*>(&R), 2);
+    return {R.left, R.top, R.right - R.left, R.bottom - R.top};
+  }
+  int ClientWidth() const override {
+    RECT R;
+    ::GetClientRect(FHandle, &R);
+    return R.right;
+  }
+  int ClientHeight() const override {
+    RECT R;
+    ::GetClientRect(FHandle, &R);
+    return R.bottom;
+  }
+  // NOTE: each of these is a trip to the window server under Wine; what the window already
+  // shows is not set again (a new child window is visible, enabled and empty).
+  void SetVisible(bool AValue) override {
+    if (AValue != ((::GetWindowLongPtrW(FHandle, GWL_STYLE) & WS_VISIBLE) != 0))
+      ::ShowWindow(FHandle, AValue ? SW_SHOWNA : SW_HIDE);
+  }
+  void SetEnabled(bool AValue) override {
+    if (AValue != ((::GetWindowLongPtrW(FHandle, GWL_STYLE) & WS_DISABLED) == 0)) ::EnableWindow(FHandle, AValue);
+  }
+  void SetText(const std::string& AValue) override {
+    TQuiet Q(FQuiet);
+    if (AValue.empty() && ::GetWindowTextLengthW(FHandle) == 0) return;
+    ::SetWindowTextW(FHandle, ToW(AValue).c_str());
+  }
+  std::string Text() const override { return WindowText(FHandle); }
+  // NOTE: no tool tips yet; the control keeps its hint.
+  void SetHint(const std::string&) override {}
+  void SetFocus() override { ::SetFocus(FHandle); }
+  bool Focused() const override { return ::GetFocus() == FHandle; }
+  void BringToFront() override {
+    ::SetWindowPos(FHandle, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+  uintptr_t NativeHandle() const override { return reinterpret_cast<uintptr_t>(FHandle); }
+};
+
+}  // namespace ZorWin32

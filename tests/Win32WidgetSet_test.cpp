@@ -1,0 +1,144 @@
+// The Win32 widget set: controls as the system's windows. What a person does reaches the
+// windows here as the messages the system makes of it; the control must answer what the
+// window shows, and fire its events only for the person's changes.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "TestEnv.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/StdCtrls.h"
+// NOTE: after the library's headers, whose key names windows.h would turn into numbers.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+namespace {
+
+HWND Hwnd(TWinControl* AControl) { return reinterpret_cast<HWND>(AControl->Handle()); }
+
+std::wstring WindowTextW(HWND AWindow) {
+  wchar_t B[256] = {};
+  ::GetWindowTextW(AWindow, B, 256);
+  return B;
+}
+
+class Win32 : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ZorWS::UseWidgetSet("win32");
+    Form = new TForm(Application);
+    Form->SetBounds(100, 80, 400, 300);
+  }
+  void TearDown() override { Application->DestroyForms(); }
+  template <class C>
+  C* Add(int ATop) {
+    auto* Control = new C(Form);
+    Control->SetParent(Form);
+    Control->SetBounds(8, ATop, 200, 24);
+    return Control;
+  }
+  TForm* Form = nullptr;
+};
+
+TEST_F(Win32, TextCrossesAsUtf16BothWays) {
+  const std::string Texts[] = {"plain", "Grüße, ½ €", "日本語 ✓", "emoji 😀 outside the BMP", ""};
+  auto* Edit = Add<TEdit>(8);
+  Form->Show();
+  for (const std::string& T : Texts) {
+    Edit->SetText(T);
+    const std::wstring W = WindowTextW(Hwnd(Edit));
+    EXPECT_EQ(W.size(), static_cast<size_t>(::MultiByteToWideChar(CP_UTF8, 0, T.data(), int(T.size()), nullptr, 0)))
+        << T;
+    // What the window holds comes back as the same UTF-8.
+    ::SetWindowTextW(Hwnd(Edit), W.c_str());
+    Form->DestroyWnd();
+    EXPECT_EQ(Edit->Text(), T);
+    Form->Show();
+  }
+  Form->SetCaption("Fenster für Notizen");
+  EXPECT_EQ(WindowTextW(Hwnd(Form)), L"Fenster f\u00fcr Notizen");
+}
+
+TEST_F(Win32, ThePersonsChangesFlowBackAndOnlyThoseFireEvents) {
+  auto* Edit = Add<TEdit>(8);
+  auto* Box = Add<TCheckBox>(40);
+  auto* Memo = Add<TMemo>(70);
+  int Changes = 0, Clicks = 0;
+  Edit->OnChange = TNotifyEvent(nullptr, {}, [&](TObject*) { ++Changes; });
+  Box->OnClick = TNotifyEvent(nullptr, {}, [&](TObject*) { ++Clicks; });
+  Form->Show();
+  Edit->SetText("from code");
+  EXPECT_EQ(Changes, 1);  // the control's own OnChange, not a second one from the window
+
+  ::SendMessageW(Hwnd(Edit), EM_SETSEL, 0, -1);
+  ::SendMessageW(Hwnd(Edit), EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"typed"));
+  EXPECT_EQ(Edit->Text(), "typed");
+  EXPECT_EQ(Changes, 2);
+
+  ::SendMessageW(Hwnd(Box), BM_CLICK, 0, 0);
+  EXPECT_TRUE(Box->Checked());
+  EXPECT_EQ(Clicks, 1);
+  Box->SetChecked(false);
+  EXPECT_EQ(::SendMessageW(Hwnd(Box), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+
+  ::SendMessageW(Hwnd(Memo), EM_SETSEL, 0, -1);
+  ::SendMessageW(Hwnd(Memo), EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"one\r\ntwo"));
+  ASSERT_EQ(Memo->Lines()->Count(), 2);
+  EXPECT_EQ(Memo->Lines()->Strings(1), "two");
+  // A memo made again for wrapping keeps what it shows.
+  Memo->SetWordWrap(false);
+  EXPECT_EQ(WindowTextW(Hwnd(Memo)), L"one\r\ntwo");
+}
+
+TEST_F(Win32, ARadioGroupClickedChoosesTheItem) {
+  auto* Group = Add<TRadioGroup>(8);
+  Group->SetBounds(8, 8, 200, 100);
+  Group->Items()->Add("first");
+  Group->Items()->Add("second");
+  Group->SetItemIndex(0);
+  Form->Show();
+  HWND Second = ::FindWindowExW(Hwnd(Group), ::FindWindowExW(Hwnd(Group), nullptr, L"Button", nullptr), L"Button",
+                                nullptr);
+  ASSERT_NE(Second, nullptr);
+  ::SendMessageW(Second, BM_CLICK, 0, 0);
+  EXPECT_EQ(Group->ItemIndex(), 1);
+}
+
+TEST_F(Win32, AFormsBoundsAreItsWindowRectangle) {
+  Form->Show();
+  RECT R;
+  ::GetWindowRect(Hwnd(Form), &R);
+  EXPECT_EQ((ZorWS::TWSRect{R.left, R.top, R.right - R.left, R.bottom - R.top}), (ZorWS::TWSRect{100, 80, 400, 300}));
+  // Moved and sized from outside (the window manager, a person): the form follows.
+  ::SetWindowPos(Hwnd(Form), nullptr, 150, 120, 500, 350, SWP_NOZORDER | SWP_NOACTIVATE);
+  Application->ProcessMessages();
+  EXPECT_EQ((ZorWS::TWSRect{Form->Left(), Form->Top(), Form->Width(), Form->Height()}),
+            (ZorWS::TWSRect{150, 120, 500, 350}));
+  ::SendMessageW(Hwnd(Form), WM_CLOSE, 0, 0);
+  EXPECT_FALSE(Form->Visible());
+}
+
+TEST_F(Win32, ASnapshotIsAPngOfTheClientArea) {
+  Add<TEdit>(8)->SetText("in the picture");
+  const char* Tmp = TestEnv::GetEnv("ZOR_TEST_TMP");
+  const std::string File = std::string(Tmp ? Tmp : ".") + "\\win32-form-" + std::to_string(TestEnv::ProcessId()) + ".png";
+  Form->SnapshotPng(File);
+  std::ifstream In(File, std::ios::binary);
+  std::string Head(24, '\0');
+  In.read(Head.data(), 24);
+  ASSERT_EQ(Head.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+  auto Big = [&](size_t At) {
+    return (uint32_t(uint8_t(Head[At])) << 24) | (uint32_t(uint8_t(Head[At + 1])) << 16) |
+           (uint32_t(uint8_t(Head[At + 2])) << 8) | uint8_t(Head[At + 3]);
+  };
+  EXPECT_EQ(int(Big(16)), Form->ClientWidth());
+  EXPECT_EQ(int(Big(20)), Form->ClientHeight());
+  In.close();
+  ::DeleteFileW(std::wstring(File.begin(), File.end()).c_str());
+}
+
+}  // namespace
