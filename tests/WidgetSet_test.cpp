@@ -124,9 +124,6 @@ TEST(WidgetSet, ControlWithoutParentHasNoWindow) {
 class Windows : public ::testing::Test {
 protected:
   void SetUp() override {
-#ifdef _WIN32
-    GTEST_SKIP() << "the Windows build has no Qt widget set";
-#endif
     if (TestEnv::GetEnv("DISPLAY") == nullptr) FPlatform = std::make_unique<TScopedEnv>("QT_QPA_PLATFORM", "offscreen");
     ZorWS::UseWidgetSet(ZorWS::WindowedWidgetSet());
   }

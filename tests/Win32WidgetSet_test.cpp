@@ -50,6 +50,7 @@ TEST_F(Win32, TextCrossesAsUtf16BothWays) {
   Form->Show();
   for (const std::string& T : Texts) {
     Edit->SetText(T);
+    Application->ProcessMessages();
     const std::wstring W = WindowTextW(Hwnd(Edit));
     EXPECT_EQ(W.size(), static_cast<size_t>(::MultiByteToWideChar(CP_UTF8, 0, T.data(), int(T.size()), nullptr, 0)))
         << T;
@@ -60,6 +61,7 @@ TEST_F(Win32, TextCrossesAsUtf16BothWays) {
     Form->Show();
   }
   Form->SetCaption("Fenster für Notizen");
+  Application->ProcessMessages();
   EXPECT_EQ(WindowTextW(Hwnd(Form)), L"Fenster f\u00fcr Notizen");
 }
 
@@ -83,6 +85,7 @@ TEST_F(Win32, ThePersonsChangesFlowBackAndOnlyThoseFireEvents) {
   EXPECT_TRUE(Box->Checked());
   EXPECT_EQ(Clicks, 1);
   Box->SetChecked(false);
+  Application->ProcessMessages();
   EXPECT_EQ(::SendMessageW(Hwnd(Box), BM_GETCHECK, 0, 0), BST_UNCHECKED);
 
   ::SendMessageW(Hwnd(Memo), EM_SETSEL, 0, -1);
@@ -91,6 +94,7 @@ TEST_F(Win32, ThePersonsChangesFlowBackAndOnlyThoseFireEvents) {
   EXPECT_EQ(Memo->Lines()->Strings(1), "two");
   // A memo made again for wrapping keeps what it shows.
   Memo->SetWordWrap(false);
+  Application->ProcessMessages();
   EXPECT_EQ(WindowTextW(Hwnd(Memo)), L"one\r\ntwo");
 }
 

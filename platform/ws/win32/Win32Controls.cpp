@@ -188,6 +188,15 @@ LRESULT TWin32Window::Message(UINT AMsg, WPARAM W, LPARAM L, bool& Done) {
       }
       break;
     }
+    case WM_DRAWITEM: {
+      const auto* Item = reinterpret_cast<const DRAWITEMSTRUCT*>(L);
+      if (TWin32Window* Child = Item ? Of(Item->hwndItem) : nullptr; Child && Child != this) {
+        Done = true;
+        Child->DrawItem(*Item);
+        return TRUE;
+      }
+      break;
+    }
     case WM_HSCROLL:
     case WM_VSCROLL:
       if (TWin32Window* Child = Of(reinterpret_cast<HWND>(L)); Child && Child != this) {

@@ -267,7 +267,21 @@ public:
         }
         break;
       }
-      case WM_ACTIVATE: FEvents->WSActivated(LOWORD(W) != WA_INACTIVE); break;
+      case WM_ACTIVATE: {
+        // The focus goes back to the control that had it, at first to the first one, as a
+        // dialog box gives it (the default would give it to the form itself).
+        const bool Active = LOWORD(W) != WA_INACTIVE;
+        if (!Active) {
+          if (HWND F = ::GetFocus(); F && ::IsChild(FHandle, F)) FLastFocus = F;
+        } else if (!HIWORD(W)) {
+          HWND To = FLastFocus && ::IsChild(FHandle, FLastFocus) ? FLastFocus : ::GetNextDlgTabItem(FHandle, nullptr, FALSE);
+          if (To && ::IsChild(FHandle, To)) ::SetFocus(To);
+          else ::SetFocus(FHandle);
+        }
+        FEvents->WSActivated(Active);
+        Done = true;
+        return 0;
+      }
       case WM_PAINT: {
         Done = true;
         PAINTSTRUCT PS;
@@ -298,6 +312,7 @@ private:
   bool FPainted = false;
   int FScroll[2] = {0, 0};
   std::vector<HWND> FDisabled;
+  HWND FLastFocus = nullptr;
 };
 
 }  // namespace

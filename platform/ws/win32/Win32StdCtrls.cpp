@@ -2,8 +2,7 @@
 // classes (EDIT, BUTTON, STATIC, LISTBOX, SCROLLBAR).
 #include <algorithm>
 
-#include "platform/ws/WSStdCtrls.h"
-#include "platform/ws/win32/Win32WidgetSet.h"
+#include "platform/ws/win32/Win32StdCtrls.h"
 
 namespace ZorWin32 {
 namespace {
@@ -135,7 +134,9 @@ public:
 class TWin32CheckBox final : public TPeer<ZorWS::TWSCustomCheckBox> {
 public:
   explicit TWin32CheckBox(const ZorWS::TWSCreateParams& P) : TPeer(P) {
-    Create(P, L"BUTTON", BS_AUTOCHECKBOX | BS_NOTIFY | WS_TABSTOP | WS_CLIPSIBLINGS, 0);
+    // NOTE: not an automatic box: the control applies its own cycle of states to a click
+    // and gives the window the result.
+    Create(P, L"BUTTON", BS_CHECKBOX | BS_NOTIFY | WS_TABSTOP | WS_CLIPSIBLINGS, 0);
   }
   void SetState(int AState) override {
     TQuiet Q(FQuiet);
@@ -147,7 +148,7 @@ public:
     return S == BST_CHECKED ? 1 : S == BST_INDETERMINATE ? 2 : 0;
   }
   void SetAllowGrayed(bool AValue) override {
-    ChangeStyle(FHandle, BS_TYPEMASK, AValue ? BS_AUTO3STATE : BS_AUTOCHECKBOX);
+    ChangeStyle(FHandle, BS_TYPEMASK, AValue ? BS_3STATE : BS_CHECKBOX);
   }
   void Command(WORD ACode) override {
     if (ACode == BN_CLICKED) UserClicked();
@@ -186,78 +187,9 @@ public:
   }
 };
 
-class TWin32ListBox final : public TPeer<ZorWS::TWSCustomListBox> {
+class TWin32ListBox final : public TListBoxPeer<ZorWS::TWSCustomListBox> {
 public:
-  explicit TWin32ListBox(const ZorWS::TWSCreateParams& P) : TPeer(P) {
-    // Subclassed: scrolling is seen only by the list box itself.
-    Create(P, L"LISTBOX", Style(), WS_EX_CLIENTEDGE, true);
-  }
-  void SetItems(const std::vector<std::string>& AItems) override {
-    TQuiet Q(FQuiet);
-    ::SendMessageW(FHandle, WM_SETREDRAW, FALSE, 0);
-    ::SendMessageW(FHandle, LB_RESETCONTENT, 0, 0);
-    for (const std::string& S : AItems)
-      ::SendMessageW(FHandle, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(ToW(S).c_str()));
-    ::SendMessageW(FHandle, WM_SETREDRAW, TRUE, 0);
-    ::InvalidateRect(FHandle, nullptr, TRUE);
-    FItems = AItems;
-  }
-  // NOTE: a list box takes multiple selection only when it is made.
-  void SetMultiSelect(bool AValue) override {
-    if (AValue == FMulti) return;
-    FMulti = AValue;
-    const int Top = TopIndex();
-    Recreate(Style(), WS_EX_CLIENTEDGE);
-    SetItems(std::vector<std::string>(FItems));
-    SetTopIndex(Top);
-  }
-  void SetItemIndex(int AIndex) override {
-    TQuiet Q(FQuiet);
-    if (FMulti) ::SendMessageW(FHandle, LB_SETCARETINDEX, static_cast<WPARAM>(AIndex), FALSE);
-    else ::SendMessageW(FHandle, LB_SETCURSEL, static_cast<WPARAM>(AIndex), 0);
-  }
-  int ItemIndex() const override {
-    const LRESULT R = ::SendMessageW(FHandle, FMulti ? LB_GETCARETINDEX : LB_GETCURSEL, 0, 0);
-    return R == LB_ERR ? -1 : static_cast<int>(R);
-  }
-  void SetSelected(int AIndex, bool AValue) override {
-    TQuiet Q(FQuiet);
-    if (FMulti) ::SendMessageW(FHandle, LB_SETSEL, AValue, AIndex);
-    else if (AValue) ::SendMessageW(FHandle, LB_SETCURSEL, static_cast<WPARAM>(AIndex), 0);
-    else if (ItemIndex() == AIndex) ::SendMessageW(FHandle, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
-  }
-  bool Selected(int AIndex) const override { return ::SendMessageW(FHandle, LB_GETSEL, AIndex, 0) > 0; }
-  void SetTopIndex(int AIndex) override {
-    TQuiet Q(FQuiet);
-    ::SendMessageW(FHandle, LB_SETTOPINDEX, static_cast<WPARAM>(std::max(0, AIndex)), 0);
-    FTop = TopIndex();
-  }
-  int TopIndex() const override { return static_cast<int>(::SendMessageW(FHandle, LB_GETTOPINDEX, 0, 0)); }
-  void Command(WORD ACode) override {
-    if (ACode == LBN_SELCHANGE) UserChanged();
-  }
-  LRESULT Message(UINT AMsg, WPARAM W, LPARAM L, bool& Done) override {
-    if (FDying || (AMsg != WM_VSCROLL && AMsg != WM_MOUSEWHEEL && AMsg != WM_KEYDOWN))
-      return TPeer::Message(AMsg, W, L, Done);
-    // Scrolling moves the first row in view, which the control keeps.
-    LRESULT R = TPeer::Message(AMsg, W, L, Done);
-    if (!Done) R = CallOld(AMsg, W, L);
-    Done = true;
-    if (TopIndex() != FTop) {
-      FTop = TopIndex();
-      UserChanged();
-    }
-    return R;
-  }
-
-private:
-  DWORD Style() const {
-    return WS_TABSTOP | WS_VSCROLL | WS_CLIPSIBLINGS | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT |
-           (FMulti ? LBS_EXTENDEDSEL : 0);
-  }
-  std::vector<std::string> FItems;
-  bool FMulti = false;
-  int FTop = 0;
+  using TListBoxPeer::TListBoxPeer;
 };
 
 class TWin32ScrollBar final : public TPeer<ZorWS::TWSScrollBar> {

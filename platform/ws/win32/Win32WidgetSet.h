@@ -79,6 +79,8 @@ public:
     return 0;
   }
   virtual void Scroll(int ARequest) { (void)ARequest; }
+  // An owner-drawn window's item to draw.
+  virtual void DrawItem(const DRAWITEMSTRUCT& AItem) { (void)AItem; }
   // A key went down in the window (the message loop hands it over before the window sees
   // it); true when it was used up.
   virtual bool KeyDown(WPARAM AKey);
