@@ -126,6 +126,33 @@ TEST_F(Win32, AFormsBoundsAreItsWindowRectangle) {
   EXPECT_FALSE(Form->Visible());
 }
 
+TEST_F(Win32, AScrolledFormMovesItsControlsAndKeepsTheirPlaces) {
+  auto* Edit = Add<TEdit>(600);
+  Form->VertScrollBar()->SetRange(1000);
+  Form->VertScrollBar()->SetPosition(100);
+  Form->Show();
+  Application->ProcessMessages();
+  auto ScreenTop = [&] {
+    RECT R, F;
+    ::GetWindowRect(Hwnd(Edit), &R);
+    ::GetClientRect(Hwnd(Form), &F);
+    ::MapWindowPoints(Hwnd(Form), HWND_DESKTOP, reinterpret_cast<POINT*>(&F), 2);
+    return R.top - F.top;
+  };
+  EXPECT_EQ(::GetScrollPos(Hwnd(Form), SB_VERT), 100);
+  EXPECT_EQ(ScreenTop(), 500);
+  // The person pages down: the form's position follows, the edit stays where it was put.
+  ::SendMessageW(Hwnd(Form), WM_VSCROLL, SB_PAGEDOWN, 0);
+  Application->ProcessMessages();
+  const int Page = Form->ClientHeight();
+  EXPECT_EQ(Form->VertScrollBar()->Position(), 100 + Page);
+  EXPECT_EQ(ScreenTop(), 500 - Page);
+  EXPECT_EQ(Edit->Top(), 600);
+  ::SendMessageW(Hwnd(Form), WM_VSCROLL, SB_BOTTOM, 0);
+  Application->ProcessMessages();
+  EXPECT_EQ(Form->VertScrollBar()->Position(), 1000 - Form->ClientHeight());
+}
+
 TEST_F(Win32, ASnapshotIsAPngOfTheClientArea) {
   Add<TEdit>(8)->SetText("in the picture");
   const char* Tmp = TestEnv::GetEnv("ZOR_TEST_TMP");

@@ -126,7 +126,7 @@ void TWin32Window::Create(const ZorWS::TWSCreateParams& AParams, const wchar_t* 
   const bool Ours = AClass == FormClass || AClass == WindowClass;
   const ZorWS::TWSRect& B = AParams.Bounds;
   HWND Window = ::CreateWindowExW(AExStyle, AClass, L"", AStyle | (Parent ? WS_CHILD | WS_VISIBLE : 0), B.Left, B.Top, B.Width,
-                                  B.Height, Parent ? Parent->Handle() : nullptr, nullptr,
+                                  B.Height, Parent ? Parent->ClientHandle() : nullptr, nullptr,
                                   ::GetModuleHandleW(nullptr), Ours ? this : nullptr);
   if (!Window) throw std::runtime_error("CreateWindowExW failed for " + AParams.ClassName + " " + AParams.Name);
   if (!Ours) {

@@ -1,6 +1,8 @@
 // Win32Forms: the Win32 peers of the Forms unit's kinds — a form is a top-level window of our
 // class, whose window rectangle (frame included) is the form's bounds; snapshots as PNG.
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "platform/ws/WSForms.h"
@@ -94,6 +96,145 @@ void PrintChildren(HDC ADC, HWND ATop, HWND AWindow) {
   }
 }
 
+// ---------------------------------------------------------------- scrolling
+
+// The scrolled area of a form or a scroll box: a window of ours that holds the windows of the
+// controls and moves under the host's client area as its bars are scrolled, so that the
+// controls keep their places in it.
+class TScroller final : public TWin32Window {
+public:
+  TScroller(HWND AHost, ZorWS::IWSEvents* AEvents) : TWin32Window(AEvents), FHost(AHost) {
+    RECT R;
+    ::GetClientRect(AHost, &R);
+    ::CreateWindowExW(WS_EX_CONTROLPARENT, WindowClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
+                      0, 0, R.right, R.bottom, AHost, nullptr, ::GetModuleHandleW(nullptr), this);
+  }
+  void SetRange(int ABar, int ARange, int AIncrement, bool AVisible) {
+    Bar& B = FBars[ABar & 1];
+    B.Range = std::max(0, ARange);
+    B.Increment = std::max(1, AIncrement);
+    B.Visible = AVisible;
+    Layout();
+  }
+  void SetPosition(int ABar, int APosition) {
+    FBars[ABar & 1].Position = APosition;
+    Layout();
+  }
+  int Position(int ABar) const { return FBars[ABar & 1].Position; }
+  // Bars, content and position after the host's size or the range changed.
+  void Layout() {
+    if (FLaying || !FHandle) return;
+    FLaying = true;
+    for (int Pass = 0; Pass < 2; ++Pass)  // a bar shown takes room from the other direction
+      for (int I = 0; I < 2; ++I) {
+        Bar& B = FBars[I];
+        const int Extent = Extent_(I);
+        const bool Show = B.Visible && B.Range > Extent;
+        B.Position = Show ? std::clamp(B.Position, 0, B.Range - Extent) : 0;
+        SCROLLINFO S{};
+        S.cbSize = sizeof S;
+        S.fMask = SIF_ALL;
+        S.nMax = Show ? B.Range - 1 : 0;
+        S.nPage = Show ? static_cast<UINT>(Extent) : 0;
+        S.nPos = B.Position;
+        ::SetScrollInfo(FHost, I ? SB_VERT : SB_HORZ, &S, TRUE);
+        ::ShowScrollBar(FHost, I ? SB_VERT : SB_HORZ, Show);
+      }
+    ::MoveWindow(FHandle, -FBars[0].Position, -FBars[1].Position, std::max(Extent_(0), FBars[0].Range),
+                 std::max(Extent_(1), FBars[1].Range), TRUE);
+    FLaying = false;
+  }
+  // A request of the host's bar (WM_HSCROLL, WM_VSCROLL); true when the position moved.
+  bool ScrollBy(int ABar, int ARequest) {
+    Bar& B = FBars[ABar & 1];
+    SCROLLINFO S{};
+    S.cbSize = sizeof S;
+    S.fMask = SIF_ALL;
+    ::GetScrollInfo(FHost, ABar ? SB_VERT : SB_HORZ, &S);
+    const int Page = std::max(1, Extent_(ABar));
+    int Pos = B.Position;
+    switch (ARequest) {
+      case SB_LINEUP: Pos -= B.Increment; break;
+      case SB_LINEDOWN: Pos += B.Increment; break;
+      case SB_PAGEUP: Pos -= Page; break;
+      case SB_PAGEDOWN: Pos += Page; break;
+      case SB_THUMBTRACK:
+      case SB_THUMBPOSITION: Pos = S.nTrackPos; break;
+      case SB_TOP: Pos = 0; break;
+      case SB_BOTTOM: Pos = B.Range; break;
+      default: return false;
+    }
+    Pos = std::clamp(Pos, 0, std::max(0, B.Range - Page));
+    if (Pos == B.Position) return false;
+    B.Position = Pos;
+    Layout();
+    return true;
+  }
+
+private:
+  struct Bar {
+    int Range = 0, Increment = 8, Position = 0;
+    bool Visible = true;
+  };
+  int Extent_(int ABar) const {
+    RECT R;
+    ::GetClientRect(FHost, &R);
+    return ABar ? R.bottom : R.right;
+  }
+  HWND FHost;
+  Bar FBars[2];
+  bool FLaying = false;
+};
+
+// What the form and the scroll box share: the scroller and its messages.
+template <class I>
+class TScrollingPeer : public TPeer<I> {
+public:
+  using TPeer<I>::TPeer;
+  void SetScrollRange(int ABar, int ARange, int AIncrement, bool AVisible) override {
+    TQuiet Q(this->FQuiet);
+    FScroller->SetRange(ABar, ARange, AIncrement, AVisible);
+  }
+  void SetScrollPosition(int ABar, int APosition) override {
+    TQuiet Q(this->FQuiet);
+    FScroller->SetPosition(ABar, APosition);
+  }
+  int ScrollPosition(int ABar) const override { return FScroller->Position(ABar); }
+  HWND ClientHandle() const override { return FScroller->Handle(); }
+  LRESULT Message(UINT AMsg, WPARAM W, LPARAM L, bool& Done) override {
+    if (!this->FDying && FScroller) {
+      if ((AMsg == WM_HSCROLL || AMsg == WM_VSCROLL) && L == 0) {
+        Done = true;
+        if (FScroller->ScrollBy(AMsg == WM_VSCROLL, LOWORD(W))) this->UserChanged();
+        return 0;
+      }
+      if (AMsg == WM_SIZE) FScroller->Layout();
+    }
+    return TPeer<I>::Message(AMsg, W, L, Done);
+  }
+
+protected:
+  // Called once the host's window is made.
+  void MakeScroller() { FScroller = std::make_unique<TScroller>(this->FHandle, this->FEvents); }
+  std::unique_ptr<TScroller> FScroller;
+};
+
+class TWin32ScrollBox final : public TScrollingPeer<ZorWS::TWSScrollBox> {
+public:
+  explicit TWin32ScrollBox(const ZorWS::TWSCreateParams& P) : TScrollingPeer(P) {
+    Create(P, WindowClass, WS_CLIPSIBLINGS | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT);
+    MakeScroller();
+  }
+  void SetBorder(bool ASingle) override {
+    const LONG_PTR Ex = ::GetWindowLongPtrW(FHandle, GWL_EXSTYLE);
+    const LONG_PTR New = ASingle ? Ex | WS_EX_CLIENTEDGE : Ex & ~static_cast<LONG_PTR>(WS_EX_CLIENTEDGE);
+    if (New == Ex) return;
+    ::SetWindowLongPtrW(FHandle, GWL_EXSTYLE, New);
+    ::SetWindowPos(FHandle, nullptr, 0, 0, 0, 0,
+                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  }
+};
+
 // ---------------------------------------------------------------- the form
 
 DWORD StyleOf(int ABorderStyle) {
@@ -121,10 +262,11 @@ BOOL CALLBACK AddThreadWindow(HWND AWindow, LPARAM AList) {
   return TRUE;
 }
 
-class TWin32Form final : public TPeer<ZorWS::TWSCustomForm> {
+class TWin32Form final : public TScrollingPeer<ZorWS::TWSCustomForm> {
 public:
-  explicit TWin32Form(const ZorWS::TWSCreateParams& P) : TPeer(P), FNormal(P.Bounds) {
+  explicit TWin32Form(const ZorWS::TWSCreateParams& P) : TScrollingPeer(P), FNormal(P.Bounds) {
     Create(P, FormClass, StyleOf(2) | WS_CLIPCHILDREN, ExStyleOf(2));
+    MakeScroller();
   }
   ~TWin32Form() override { SetModal(false); }
 
@@ -156,12 +298,6 @@ public:
     ::ShowWindow(FHandle, FState == 2 ? SW_SHOWMAXIMIZED : FState == 1 ? SW_SHOWMINIMIZED : SW_SHOW);
   }
 
-  // NOTE: the form's scroll positions are kept here; its content is not scrolled yet.
-  void SetScrollRange(int ABar, int ARange, int AIncrement, bool AVisible) override {
-    (void)ABar, (void)ARange, (void)AIncrement, (void)AVisible;
-  }
-  void SetScrollPosition(int ABar, int APosition) override { FScroll[ABar & 1] = APosition; }
-  int ScrollPosition(int ABar) const override { return FScroll[ABar & 1]; }
 
   void SetBorderStyle(int AStyle) override {
     TQuiet Q(FQuiet);
@@ -292,7 +428,7 @@ public:
       }
       default: break;
     }
-    return TPeer::Message(AMsg, W, L, Done);
+    return TScrollingPeer::Message(AMsg, W, L, Done);
   }
 
 private:
@@ -310,7 +446,6 @@ private:
   ZorWS::TWSRect FNormal;
   int FState = 0;
   bool FPainted = false;
-  int FScroll[2] = {0, 0};
   std::vector<HWND> FDisabled;
   HWND FLastFocus = nullptr;
 };
@@ -318,5 +453,6 @@ private:
 }  // namespace
 
 ZOR_WIN32_PEER("TCustomForm", TWin32Form);
+ZOR_WIN32_PEER("TScrollBox", TWin32ScrollBox);
 
 }  // namespace ZorWin32

@@ -70,6 +70,8 @@ public:
   TWin32Window& operator=(const TWin32Window&) = delete;
 
   HWND Handle() const { return FHandle; }
+  // The window that the windows of child controls go into.
+  virtual HWND ClientHandle() const { return FHandle; }
   // A message for the window. Done: handled, the window's own procedure must not see it.
   virtual LRESULT Message(UINT AMsg, WPARAM W, LPARAM L, bool& Done);
   // Notifications that the window sent its parent, handed back to the window's own peer.
@@ -116,8 +118,11 @@ protected:
   // Makes the window again with other styles (those a class takes only when it is made),
   // keeping its text, place and visibility.
   void Recreate(DWORD AStyle, DWORD AExStyle);
+public:
   void Attach(HWND AWindow, bool ASubclass);
   void Detach();
+
+protected:
   // Reports a change or click of the user's unless the peer's own setters are making it.
   void UserChanged() {
     if (!FQuiet && !FDying) FEvents->WSChanged();
