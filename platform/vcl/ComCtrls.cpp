@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/vcl/ControlsPublish.h"
+#include "platform/ws/WSComCtrls.h"
 
 using namespace ZorControls;
 
@@ -59,6 +60,20 @@ void TCustomUpDown::ClickButton(TUDBtnType AButton) {
   if (Next < Lo) Next = FWrap ? Hi : Lo;
   SetPosition(static_cast<int16_t>(Next));
   Click();
+}
+
+void TCustomUpDown::SetOrientation(TUDOrientation AValue) {
+  FOrientation = AValue;
+  if (auto* P = PeerAs<ZorWS::TWSCustomUpDown>()) P->SetOrientation(AValue == udVertical);
+}
+
+void TCustomUpDown::CreateWnd() {
+  TWinControl::CreateWnd();
+  if (auto* P = PeerAs<ZorWS::TWSCustomUpDown>()) P->SetOrientation(FOrientation == udVertical);
+}
+
+void TCustomUpDown::WSClicked() {
+  if (auto* P = PeerAs<ZorWS::TWSCustomUpDown>()) ClickButton(P->LastButton() == 0 ? btNext : btPrev);
 }
 
 void TCustomUpDown::Loaded() {
@@ -119,11 +134,13 @@ using ZorDetail::TCalendarValue;
 namespace {
 // Sets a calendar control's whole value: checked against its limits outside form file
 // reading, and OnChange on a change.
-template <class C>
-void SetCalendarValue(C& AControl, TCalendarValue& ACal, TDateTime AValue) {
+// AShow shows the new value in the window before OnChange runs.
+template <class C, class S>
+void SetCalendarValue(C& AControl, TCalendarValue& ACal, TDateTime AValue, S AShow) {
   if (!AControl.HasState(csLoading)) ACal.Check(AValue);
   if (AValue == ACal.Value) return;
   ACal.Value = AValue;
+  AShow();
   if (AControl.OnChange) AControl.OnChange(&AControl);
 }
 
@@ -146,16 +163,48 @@ void TCommonCalendar::SetDate(TDateTime AValue) {
   SetDateTime(TCalendarValue::Combine(TCalendarValue::DatePart(AValue), TCalendarValue::TimePart(FCal.Value)));
 }
 
-void TCommonCalendar::SetDateTime(TDateTime AValue) { SetCalendarValue(*this, FCal, AValue); }
+void TCommonCalendar::SetDateTime(TDateTime AValue) {
+  SetCalendarValue(*this, FCal, AValue, [this] { CalendarToPeer(); });
+}
+
+void TCommonCalendar::SetMinDate(TDateTime AValue) {
+  FCal.MinDate = TCalendarValue::DatePart(AValue);
+  CalendarToPeer();
+}
+
+void TCommonCalendar::SetMaxDate(TDateTime AValue) {
+  FCal.MaxDate = TCalendarValue::DatePart(AValue);
+  CalendarToPeer();
+}
 #else
 void TDateTimePicker::SetDate(TDateTime AValue) {
   SetDateTime(TCalendarValue::Combine(TCalendarValue::DatePart(AValue), TCalendarValue::TimePart(FCal.Value)));
 }
-void TDateTimePicker::SetDateTime(TDateTime AValue) { SetCalendarValue(*this, FCal, AValue); }
+void TDateTimePicker::SetDateTime(TDateTime AValue) {
+  SetCalendarValue(*this, FCal, AValue, [this] { CalendarToPeer(); });
+}
+void TDateTimePicker::SetMinDate(TDateTime AValue) {
+  FCal.MinDate = TCalendarValue::DatePart(AValue);
+  CalendarToPeer();
+}
+void TDateTimePicker::SetMaxDate(TDateTime AValue) {
+  FCal.MaxDate = TCalendarValue::DatePart(AValue);
+  CalendarToPeer();
+}
 void TMonthCalendar::SetDate(TDateTime AValue) {
   SetDateTime(TCalendarValue::Combine(TCalendarValue::DatePart(AValue), TCalendarValue::TimePart(FCal.Value)));
 }
-void TMonthCalendar::SetDateTime(TDateTime AValue) { SetCalendarValue(*this, FCal, AValue); }
+void TMonthCalendar::SetDateTime(TDateTime AValue) {
+  SetCalendarValue(*this, FCal, AValue, [this] { CalendarToPeer(); });
+}
+void TMonthCalendar::SetMinDate(TDateTime AValue) {
+  FCal.MinDate = TCalendarValue::DatePart(AValue);
+  CalendarToPeer();
+}
+void TMonthCalendar::SetMaxDate(TDateTime AValue) {
+  FCal.MaxDate = TCalendarValue::DatePart(AValue);
+  CalendarToPeer();
+}
 #endif
 
 // ------------------------------------------------------------------ date-time picker
@@ -194,6 +243,61 @@ void TDateTimePicker::SetTime(TDateTime AValue) {
   SetDateTime(TCalendarValue::Combine(Date(), TCalendarValue::TimePart(AValue)));
 }
 
+void TDateTimePicker::SetKind(TDateTimeKind AValue) {
+  FKind = AValue;
+  KindToPeer();
+}
+
+void TDateTimePicker::SetDateFormat(TDTDateFormat AValue) {
+  FDateFormat = AValue;
+  KindToPeer();
+}
+
+void TDateTimePicker::SetDateMode(TDTDateMode AValue) {
+  FDateMode = AValue;
+  KindToPeer();
+}
+
+void TDateTimePicker::KindToPeer() {
+  if (auto* P = PeerAs<ZorWS::TWSDateTimePicker>())
+    P->SetKind(FKind == dtkTime ? 1 : 0, FDateFormat == dfLong, FDateMode == dmComboBox);
+}
+
+void TDateTimePicker::CalendarToPeer() {
+  auto* P = PeerAs<ZorWS::TWSDateTimePicker>();
+  if (!P || FromPeer()) return;
+  P->SetRange(MinDate(), MaxDate());
+  P->SetDateTime(DateTime());
+}
+
+void TDateTimePicker::CreateWnd() {
+  TDateTimePickerBase::CreateWnd();
+  KindToPeer();
+  CalendarToPeer();
+}
+
+namespace {
+// NOTE: a window shows a value to the millisecond; a finer value set in code stays as it is
+// unless the user changed what the window shows.
+bool SameMilliSecond(TDateTime A, TDateTime B) { return std::fabs(A - B) * 86400000.0 < 0.5; }
+}  // namespace
+
+void TDateTimePicker::DestroyWnd() {
+  WSChanged();
+  TDateTimePickerBase::DestroyWnd();
+}
+
+void TDateTimePicker::WSChanged() {
+  auto* P = PeerAs<ZorWS::TWSDateTimePicker>();
+  if (!P) return;
+  const TDateTime Shown = P->DateTime();
+  if (SameMilliSecond(Shown, DateTime())) return;
+  const TDateTime Value = FKind == dtkDate
+                              ? TCalendarValue::Combine(TCalendarValue::DatePart(Shown), Time())
+                              : TCalendarValue::Combine(Date(), TCalendarValue::TimePart(Shown));
+  PullFromPeer([&] { SetDateTime(Value); });
+}
+
 // ------------------------------------------------------------------ month calendar
 
 ZOR_IMPLEMENT_CLASS(TMonthCalendar, TDateTimePickerBase) {
@@ -210,6 +314,36 @@ ZOR_IMPLEMENT_CLASS(TMonthCalendar, TDateTimePickerBase) {
   b.Bool("WeekNumbers", &TMonthCalendar::WeekNumbers, &TMonthCalendar::SetWeekNumbers, false);
   b.Event("OnChange", &TMonthCalendar::OnChange);
   PublishWinEvents(b);
+}
+
+void TMonthCalendar::SetWeekNumbers(bool AValue) {
+  FWeekNumbers = AValue;
+  if (auto* P = PeerAs<ZorWS::TWSMonthCalendar>()) P->SetWeekNumbers(AValue);
+}
+
+void TMonthCalendar::CalendarToPeer() {
+  auto* P = PeerAs<ZorWS::TWSMonthCalendar>();
+  if (!P || FromPeer()) return;
+  P->SetRange(MinDate(), MaxDate());
+  P->SetDate(Date());
+}
+
+void TMonthCalendar::CreateWnd() {
+  TDateTimePickerBase::CreateWnd();
+  if (auto* P = PeerAs<ZorWS::TWSMonthCalendar>()) P->SetWeekNumbers(FWeekNumbers);
+  CalendarToPeer();
+}
+
+void TMonthCalendar::DestroyWnd() {
+  WSChanged();
+  TDateTimePickerBase::DestroyWnd();
+}
+
+void TMonthCalendar::WSChanged() {
+  if (auto* P = PeerAs<ZorWS::TWSMonthCalendar>()) {
+    const TDateTime Picked = P->Date();
+    PullFromPeer([&] { SetDate(Picked); });
+  }
 }
 
 TMonthCalendar::TMonthCalendar(TComponent* AOwner) : TDateTimePickerBase(AOwner) {

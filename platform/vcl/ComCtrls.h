@@ -51,7 +51,7 @@ class TCustomUpDown : public TWinControl {
   TUDAlignButton AlignButton() const { return FAlignButton; }
   void SetAlignButton(TUDAlignButton AValue) { FAlignButton = AValue; }
   TUDOrientation Orientation() const { return FOrientation; }
-  void SetOrientation(TUDOrientation AValue) { FOrientation = AValue; }
+  void SetOrientation(TUDOrientation AValue);
   // The control (an edit) whose text shows the position; it gets the position's text at once.
   TWinControl* Associate() const { return FAssociate; }
   void SetAssociate(TWinControl* AValue);
@@ -63,6 +63,11 @@ class TCustomUpDown : public TWinControl {
   void Loaded() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
   ZOR_REMOVAL_NOTICES_ONLY(TCustomUpDown);
+  void CreateWnd() override;
+
+protected:
+  // A press of an arrow in the window: the click of that button.
+  void WSClicked() override;
 
 private:
   void UpdateAssociate();
@@ -111,6 +116,12 @@ struct TCalendarValue {
 }  // namespace ZorDetail
 
 #ifdef ZOR_GEN4
+#define ZOR_CALENDAR_OVERRIDE override
+#else
+#define ZOR_CALENDAR_OVERRIDE
+#endif
+
+#ifdef ZOR_GEN4
 // The base of the calendar controls: one date and time value within optional limits.
 class TCommonCalendar : public TWinControl {
   ZOR_CLASS(TCommonCalendar)
@@ -128,12 +139,17 @@ class TCommonCalendar : public TWinControl {
   virtual void SetDateTime(TDateTime AValue);
   // The earliest and latest dates allowed; 0: no limit.
   TDateTime MinDate() const { return FCal.MinDate; }
-  void SetMinDate(TDateTime AValue) { FCal.MinDate = ZorDetail::TCalendarValue::DatePart(AValue); }
+  void SetMinDate(TDateTime AValue);
   TDateTime MaxDate() const { return FCal.MaxDate; }
-  void SetMaxDate(TDateTime AValue) { FCal.MaxDate = ZorDetail::TCalendarValue::DatePart(AValue); }
+  void SetMaxDate(TDateTime AValue);
 
   // Fired when the value changes.
   TNotifyEvent OnChange;
+
+protected:
+  // Shows the value and the limits in the window, if there is one and the change did not
+  // come from it.
+  virtual void CalendarToPeer() {}
 
 private:
   ZorDetail::TCalendarValue FCal;
@@ -158,9 +174,9 @@ class TDateTimePicker : public TDateTimePickerBase {
   void SetDateTime(TDateTime AValue);
   // The earliest and latest dates allowed; 0: no limit.
   TDateTime MinDate() const { return FCal.MinDate; }
-  void SetMinDate(TDateTime AValue) { FCal.MinDate = ZorDetail::TCalendarValue::DatePart(AValue); }
+  void SetMinDate(TDateTime AValue);
   TDateTime MaxDate() const { return FCal.MaxDate; }
-  void SetMaxDate(TDateTime AValue) { FCal.MaxDate = ZorDetail::TCalendarValue::DatePart(AValue); }
+  void SetMaxDate(TDateTime AValue);
   // Fired when the value changes.
   TNotifyEvent OnChange;
 #endif
@@ -170,11 +186,11 @@ class TDateTimePicker : public TDateTimePickerBase {
   void SetTime(TDateTime AValue);
   // What the box shows and edits (the date or the time) and how: settings kept as state.
   TDateTimeKind Kind() const { return FKind; }
-  void SetKind(TDateTimeKind AValue) { FKind = AValue; }
+  void SetKind(TDateTimeKind AValue);
   TDTDateFormat DateFormat() const { return FDateFormat; }
-  void SetDateFormat(TDTDateFormat AValue) { FDateFormat = AValue; }
+  void SetDateFormat(TDTDateFormat AValue);
   TDTDateMode DateMode() const { return FDateMode; }
-  void SetDateMode(TDTDateMode AValue) { FDateMode = AValue; }
+  void SetDateMode(TDTDateMode AValue);
   TDTCalAlignment CalAlignment() const { return FCalAlignment; }
   void SetCalAlignment(TDTCalAlignment AValue) { FCalAlignment = AValue; }
   // With ShowCheckbox the box has a check box; Checked is its state.
@@ -185,8 +201,17 @@ class TDateTimePicker : public TDateTimePickerBase {
   // Whether typed text fires OnUserInput (kept as a setting).
   bool ParseInput() const { return FParseInput; }
   void SetParseInput(bool AValue) { FParseInput = AValue; }
+  void CreateWnd() override;
+  // Takes back a value the user changed.
+  void DestroyWnd() override;
+
+protected:
+  // The user changed the date (date kind) or the time (time kind); the other part stays.
+  void WSChanged() override;
+  void CalendarToPeer() ZOR_CALENDAR_OVERRIDE;
 
 private:
+  void KindToPeer();
 #ifndef ZOR_GEN4
   ZorDetail::TCalendarValue FCal;
 #endif
@@ -214,17 +239,25 @@ class TMonthCalendar : public TDateTimePickerBase {
   void SetDateTime(TDateTime AValue);
   // The earliest and latest dates allowed; 0: no limit.
   TDateTime MinDate() const { return FCal.MinDate; }
-  void SetMinDate(TDateTime AValue) { FCal.MinDate = ZorDetail::TCalendarValue::DatePart(AValue); }
+  void SetMinDate(TDateTime AValue);
   TDateTime MaxDate() const { return FCal.MaxDate; }
-  void SetMaxDate(TDateTime AValue) { FCal.MaxDate = ZorDetail::TCalendarValue::DatePart(AValue); }
+  void SetMaxDate(TDateTime AValue);
   // Fired when the value changes.
   TNotifyEvent OnChange;
 #endif
   // Appearance settings kept as state.
   bool WeekNumbers() const { return FWeekNumbers; }
-  void SetWeekNumbers(bool AValue) { FWeekNumbers = AValue; }
+  void SetWeekNumbers(bool AValue);
   bool ShowToday() const { return FShowToday; }
   void SetShowToday(bool AValue) { FShowToday = AValue; }
+  void CreateWnd() override;
+  // Takes back a date the user picked.
+  void DestroyWnd() override;
+
+protected:
+  // The user picked a date; the time part stays.
+  void WSChanged() override;
+  void CalendarToPeer() ZOR_CALENDAR_OVERRIDE;
 
 private:
 #ifndef ZOR_GEN4

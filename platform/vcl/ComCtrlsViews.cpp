@@ -6,6 +6,7 @@
 #include "platform/vcl/ControlsPublish.h"
 #include "platform/vcl/ListsPublish.h"
 #include "platform/vcl/ListsStreaming.h"
+#include "platform/ws/WSComCtrlsViews.h"
 
 ZOR_IMPLEMENT_ENUM(TViewStyle, "vsIcon", "vsSmallIcon", "vsList", "vsReport")
 
@@ -44,11 +45,20 @@ void PublishItemData(TClassBuilder<C>& b, FromData AFrom, ToData ATo) {
 ZOR_IMPLEMENT_CLASS(TListItem, TPersistent) {}
 
 TListItem::TListItem(TListItems* AOwner) : FOwner(AOwner), FSubItems(std::make_unique<TStringList>()) {
-  if (AOwner) AOwner->FItems.push_back(this);
+  if (!AOwner) return;
+  AOwner->FItems.push_back(this);
+  AOwner->ToPeer();
 }
 
 TListItem::~TListItem() {
-  if (FOwner) EraseFromBack(FOwner->FItems, this);
+  if (!FOwner) return;
+  EraseFromBack(FOwner->FItems, this);
+  FOwner->ToPeer();
+}
+
+void TListItem::SetCaption(const std::string& AValue) {
+  FCaption = AValue;
+  if (FOwner) FOwner->ToPeer();
 }
 
 TCustomListView* TListItem::ListView() const { return FOwner ? FOwner->Owner() : nullptr; }
@@ -68,6 +78,8 @@ void TListItem::SetState(int AIndex, bool AValue) {
       if (Other != this) Other->FStates &= ~(1u << AIndex);
   if (AValue) FStates |= 1u << AIndex;
   else FStates &= ~(1u << AIndex);
+  if ((AIndex == lsSelected || AIndex == lsFocused) && ListView() && FOwner->FUpdateCount == 0)
+    ListView()->SelectionToPeer();
 }
 
 void TListItem::Assign(TPersistent* ASource) {
@@ -80,6 +92,7 @@ void TListItem::Assign(TPersistent* ASource) {
   FSubItems->Assign(Src->FSubItems.get());
   FImageIndex = Src->FImageIndex;
   FData = Src->FData;
+  if (FOwner) FOwner->ToPeer();
 }
 
 // ============================================================ TListItems
@@ -102,7 +115,17 @@ TListItem* TListItems::Insert(int AIndex) {
   auto* Item = new TListItem(nullptr);
   Item->FOwner = this;
   FItems.insert(FItems.begin() + AIndex, Item);
+  ToPeer();
   return Item;
+}
+
+void TListItems::EndUpdate() {
+  if (FUpdateCount == 0) return;
+  if (--FUpdateCount == 0) ToPeer();
+}
+
+void TListItems::ToPeer() const {
+  if (FOwner && FUpdateCount == 0) FOwner->ItemsToPeer();
 }
 
 void TListItems::Delete(int AIndex) { delete Item(AIndex); }
@@ -114,6 +137,7 @@ void TListItems::Clear() {
     Item->FOwner = nullptr;
     delete Item;
   }
+  ToPeer();
 }
 
 int TListItems::IndexOf(const TListItem* AItem) const {
@@ -128,8 +152,10 @@ void TListItems::Assign(TPersistent* ASource) {
     return;
   }
   if (Src == this) return;
+  BeginUpdate();
   Clear();
   for (TListItem* Item : Src->FItems) Add()->Assign(Item);
+  EndUpdate();
 }
 
 TPersistent* TListItems::GetOwner() { return FOwner; }
@@ -228,6 +254,11 @@ TListColumns::TListColumns(TCustomListView* AOwner)
 
 TPersistent* TListColumns::GetOwner() { return FOwner; }
 
+void TListColumns::Update(TCollectionItem* AItem) {
+  TCollection::Update(AItem);
+  if (FOwner) FOwner->ColumnsToPeer();
+}
+
 // ============================================================ TCustomListView
 
 ZOR_IMPLEMENT_CLASS(TCustomListView, TWinControl) {}
@@ -238,10 +269,94 @@ TCustomListView::TCustomListView(TComponent* AOwner)
   SetTabStop(true);
 }
 
-TCustomListView::~TCustomListView() = default;
+// NOTE: the window goes first, so that the items leaving afterwards find none to update.
+TCustomListView::~TCustomListView() { DestroyWnd(); }
+
+void TCustomListView::SetReadOnly(bool AValue) {
+  FReadOnly = AValue;
+  if (auto* P = PeerAs<ZorWS::TWSCustomListView>()) P->SetReadOnly(AValue);
+}
+
+void TCustomListView::SetViewStyle(TViewStyle AValue) {
+  FViewStyle = AValue;
+  if (auto* P = PeerAs<ZorWS::TWSCustomListView>()) P->SetViewStyle(AValue);
+}
+
+void TCustomListView::ColumnsToPeer() {
+  auto* P = PeerAs<ZorWS::TWSCustomListView>();
+  if (!P || FromPeer()) return;
+  std::vector<ZorWS::TWSListColumn> Cols;
+  for (int I = 0; I < FColumns->Count(); ++I) {
+    const TListColumn* C = FColumns->Items(I);
+    Cols.push_back({C->Caption(), C->Width(), C->Alignment()});
+  }
+  P->SetColumns(Cols);
+}
+
+void TCustomListView::ItemsToPeer() {
+  auto* P = PeerAs<ZorWS::TWSCustomListView>();
+  if (!P || FromPeer()) return;
+  std::vector<std::vector<std::string>> Rows;
+  Rows.reserve(FItems->FItems.size());
+  for (const TListItem* Item : FItems->FItems) {
+    std::vector<std::string>& Row = Rows.emplace_back(1, Item->Caption());
+    for (int J = 0; J < Item->SubItems()->Count(); ++J) Row.push_back(Item->SubItems()->Strings(J));
+  }
+  P->SetItems(Rows);
+  SelectionToPeer();
+}
+
+void TCustomListView::SelectionToPeer() {
+  auto* P = PeerAs<ZorWS::TWSCustomListView>();
+  if (!P || FromPeer()) return;
+  std::vector<bool> Sel;
+  Sel.reserve(FItems->FItems.size());
+  for (const TListItem* Item : FItems->FItems) Sel.push_back(Item->Selected());
+  const TListItem* F = ItemFocused();
+  P->SetSelection(Sel, F ? F->Index() : -1);
+}
+
+void TCustomListView::CreateWnd() {
+  TWinControl::CreateWnd();
+  auto* P = PeerAs<ZorWS::TWSCustomListView>();
+  if (!P) return;
+  P->SetReadOnly(FReadOnly);
+  P->SetMultiSelect(FMultiSelect);
+  P->SetViewStyle(FViewStyle);
+  ColumnsToPeer();
+  ItemsToPeer();
+}
+
+void TCustomListView::PullPeer() {
+  auto* P = PeerAs<ZorWS::TWSCustomListView>();
+  if (!P) return;
+  const std::vector<bool> Sel = P->Selection();
+  const std::vector<std::string> Captions = P->Captions();
+  const std::vector<int> Widths = P->ColumnWidths();
+  const int Focused = P->ItemFocused();
+  PullFromPeer([&] {
+    auto& Items = FItems->FItems;
+    for (size_t I = 0; I < Items.size(); ++I) {
+      if (I < Captions.size()) Items[I]->FCaption = Captions[I];
+      const uint32_t Bits = (I < Sel.size() && Sel[I] ? 1u << lsSelected : 0) |
+                            (static_cast<int>(I) == Focused ? 1u << lsFocused : 0);
+      Items[I]->FStates = (Items[I]->FStates & ~((1u << lsSelected) | (1u << lsFocused))) | Bits;
+    }
+    for (int I = 0; I < FColumns->Count() && I < static_cast<int>(Widths.size()); ++I)
+      FColumns->Items(I)->SetWidth(Widths[static_cast<size_t>(I)]);
+  });
+}
+
+void TCustomListView::WSChanged() { PullPeer(); }
+
+void TCustomListView::DestroyWnd() {
+  PullPeer();
+  TWinControl::DestroyWnd();
+}
 
 void TCustomListView::SetMultiSelect(bool AValue) {
   FMultiSelect = AValue;
+  if (auto* P = PeerAs<ZorWS::TWSCustomListView>()) P->SetMultiSelect(AValue);
   if (AValue) return;
   if (TListItem* First = Selected()) First->SetSelected(true);
 }
@@ -335,6 +450,16 @@ void TTreeNode::DeleteChildren() {
 TCustomTreeView* TTreeNode::TreeView() const { return FOwner ? FOwner->Owner() : nullptr; }
 
 bool TTreeNode::Selected() const { return FOwner && FOwner->FSelected == this; }
+
+void TTreeNode::SetText(const std::string& AValue) {
+  FText = AValue;
+  if (FOwner) FOwner->ToPeer();
+}
+
+void TTreeNode::SetExpanded(bool AValue) {
+  FExpanded = AValue;
+  if (FOwner) FOwner->ToPeer();
+}
 
 void TTreeNode::SetSelected(bool AValue) {
   if (!FOwner) return;
@@ -498,6 +623,16 @@ void TTreeNodes::Clear() {
 void TTreeNodes::SetSelected(TTreeNode* ANode) {
   if (ANode && ANode->FOwner != this) return;
   FSelected = ANode;
+  ToPeer();
+}
+
+void TTreeNodes::EndUpdate() {
+  if (FUpdateCount == 0) return;
+  if (--FUpdateCount == 0) ToPeer();
+}
+
+void TTreeNodes::ToPeer() const {
+  if (FOwner && FUpdateCount == 0) FOwner->NodesToPeer();
 }
 
 void TTreeNodes::Assign(TPersistent* ASource) {
@@ -507,6 +642,7 @@ void TTreeNodes::Assign(TPersistent* ASource) {
     return;
   }
   if (Src == this) return;
+  BeginUpdate();
   Clear();
   // Depth-first, parents come first: the path of copies down to the current node is enough
   // to find each node's new parent.
@@ -517,6 +653,7 @@ void TTreeNodes::Assign(TPersistent* ASource) {
     To->Assign(From);
     Path.emplace_back(From, To);
   }
+  EndUpdate();
 }
 
 TPersistent* TTreeNodes::GetOwner() { return FOwner; }
@@ -597,7 +734,59 @@ TCustomTreeView::TCustomTreeView(TComponent* AOwner) : TWinControl(AOwner), FIte
   SetTabStop(true);
 }
 
-TCustomTreeView::~TCustomTreeView() = default;
+// NOTE: the window goes first, so that the nodes leaving afterwards find none to update.
+TCustomTreeView::~TCustomTreeView() { DestroyWnd(); }
+
+void TCustomTreeView::SetReadOnly(bool AValue) {
+  FReadOnly = AValue;
+  if (auto* P = PeerAs<ZorWS::TWSCustomTreeView>()) P->SetReadOnly(AValue);
+}
+
+void TCustomTreeView::NodesToPeer() {
+  auto* P = PeerAs<ZorWS::TWSCustomTreeView>();
+  if (!P || FromPeer()) return;
+  const std::vector<TTreeNode*>& Order = FItems->Order();
+  std::vector<ZorWS::TWSTreeNode> Nodes;
+  Nodes.reserve(Order.size());
+  int Selected = -1;
+  for (const TTreeNode* N : Order) {
+    if (N->Selected()) Selected = static_cast<int>(Nodes.size());
+    Nodes.push_back({N->Text(), N->Level(), N->Expanded()});
+  }
+  P->SetNodes(Nodes);
+  P->SetSelected(Selected);
+}
+
+void TCustomTreeView::CreateWnd() {
+  TWinControl::CreateWnd();
+  auto* P = PeerAs<ZorWS::TWSCustomTreeView>();
+  if (!P) return;
+  P->SetReadOnly(FReadOnly);
+  NodesToPeer();
+}
+
+void TCustomTreeView::PullPeer() {
+  auto* P = PeerAs<ZorWS::TWSCustomTreeView>();
+  if (!P) return;
+  const std::vector<std::string> Texts = P->Texts();
+  const std::vector<bool> Expanded = P->Expanded();
+  const int Selected = P->Selected();
+  PullFromPeer([&] {
+    const std::vector<TTreeNode*>& Order = FItems->Order();
+    for (size_t I = 0; I < Order.size() && I < Texts.size() && I < Expanded.size(); ++I) {
+      Order[I]->FText = Texts[I];
+      Order[I]->FExpanded = Expanded[I];
+    }
+    FItems->FSelected = Selected >= 0 && Selected < static_cast<int>(Order.size()) ? Order[static_cast<size_t>(Selected)] : nullptr;
+  });
+}
+
+void TCustomTreeView::WSChanged() { PullPeer(); }
+
+void TCustomTreeView::DestroyWnd() {
+  PullPeer();
+  TWinControl::DestroyWnd();
+}
 
 ZOR_IMPLEMENT_CLASS(TTreeView, TCustomTreeView) {
   ZorControls::PublishAlign(b);

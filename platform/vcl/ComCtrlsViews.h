@@ -34,7 +34,7 @@ class TListItem : public TPersistent {
   int Index() const;
   // The text shown for the item (its first column in report style).
   const std::string& Caption() const { return FCaption; }
-  void SetCaption(const std::string& AValue) { FCaption = AValue; }
+  void SetCaption(const std::string& AValue);
   // The texts of the further report columns; setting copies the lines given.
   TStrings* SubItems() const { return FSubItems.get(); }
   void SetSubItems(TStrings* AValue) { FSubItems->Assign(AValue); }
@@ -67,6 +67,7 @@ class TListItem : public TPersistent {
 
 private:
   friend class TListItems;
+  friend class TCustomListView;
   TListItems* FOwner = nullptr;
   std::string FCaption;
   std::unique_ptr<TStringList> FSubItems;
@@ -102,13 +103,15 @@ class TListItems : public TPersistent {
   // Replaces the items by copies of another list's.
   void Assign(TPersistent* ASource) override;
   TPersistent* GetOwner() override;
-  // Bracket a batch of changes; only counted, as there is nothing to repaint.
+  // Bracket a batch of changes: the view's window shows them when the outermost block ends.
   void BeginUpdate() { ++FUpdateCount; }
-  void EndUpdate() { if (FUpdateCount > 0) --FUpdateCount; }
+  void EndUpdate();
 
 private:
   friend class TListItem;
   friend class TCustomListView;
+  // Shows the items in the view's window, outside update blocks.
+  void ToPeer() const;
   TCustomListView* FOwner;
   std::vector<TListItem*> FItems;
   int FUpdateCount = 0;
@@ -158,6 +161,8 @@ class TListColumns : public TCollection {
   // The column at AIndex.
   TListColumn* Items(int AIndex) const { return static_cast<TListColumn*>(TCollection::Items(AIndex)); }
   TPersistent* GetOwner() override;
+  // Shows the columns in the view's window.
+  void Update(TCollectionItem* AItem) override;
 
 private:
   TCustomListView* FOwner;
@@ -178,14 +183,14 @@ class TCustomListView : public TWinControl {
 
   // A read-only view lets the user select but not edit captions.
   bool ReadOnly() const { return FReadOnly; }
-  void SetReadOnly(bool AValue) { FReadOnly = AValue; }
+  void SetReadOnly(bool AValue);
   // Whether several items may be selected at once.
   bool MultiSelect() const { return FMultiSelect; }
   // Turning it off keeps the first selected item selected and deselects the rest.
   void SetMultiSelect(bool AValue);
   // How the items are shown: icons, small icons, a list or a report (kept as a setting).
   TViewStyle ViewStyle() const { return FViewStyle; }
-  void SetViewStyle(TViewStyle AValue) { FViewStyle = AValue; }
+  void SetViewStyle(TViewStyle AValue);
   // Whether the selection is hidden while the view lacks the focus (kept as a setting).
   bool HideSelection() const { return FHideSelection; }
   void SetHideSelection(bool AValue) { FHideSelection = AValue; }
@@ -207,7 +212,21 @@ class TCustomListView : public TWinControl {
   // Makes AItem the only focused item (nullptr: none is).
   void SetItemFocused(TListItem* AItem);
 
+  void CreateWnd() override;
+  // Takes back the captions the user edited, the selection and the column widths.
+  void DestroyWnd() override;
+
+protected:
+  void WSChanged() override;
+
 private:
+  friend class TListItem;
+  friend class TListItems;
+  friend class TListColumns;
+  void ItemsToPeer();
+  void SelectionToPeer();
+  void ColumnsToPeer();
+  void PullPeer();
   std::unique_ptr<TListItems> FItems;
   std::unique_ptr<TListColumns> FColumns;
   bool FReadOnly = false;
@@ -239,7 +258,7 @@ class TTreeNode : public TPersistent {
   TTreeNode* Parent() const { return FParent; }
   // The text shown for the node.
   const std::string& Text() const { return FText; }
-  void SetText(const std::string& AValue) { FText = AValue; }
+  void SetText(const std::string& AValue);
   // A pointer the application keeps with the node; form files do not store it.
   void* Data() const { return FData; }
   void SetData(void* AValue) { FData = AValue; }
@@ -254,7 +273,7 @@ class TTreeNode : public TPersistent {
   void SetStateIndex(int AValue) { FStateIndex = AValue; }
   // Whether the children are shown (kept as state).
   bool Expanded() const { return FExpanded; }
-  void SetExpanded(bool AValue) { FExpanded = AValue; }
+  void SetExpanded(bool AValue);
   // NOTE: one node of a tree is selected at a time: selecting this one deselects the other.
   bool Selected() const;
   void SetSelected(bool AValue);
@@ -295,6 +314,7 @@ class TTreeNode : public TPersistent {
 
 private:
   friend class TTreeNodes;
+  friend class TCustomTreeView;
   explicit TTreeNode(TTreeNodes* AOwner);
   // The node's parent's children, or the roots.
   const std::vector<TTreeNode*>& Siblings() const;
@@ -345,9 +365,9 @@ class TTreeNodes : public TPersistent {
   // Replaces the nodes by copies of another tree's (selection not copied).
   void Assign(TPersistent* ASource) override;
   TPersistent* GetOwner() override;
-  // Bracket a batch of changes; only counted, as there is nothing to repaint.
+  // Bracket a batch of changes: the view's window shows them when the outermost block ends.
   void BeginUpdate() { ++FUpdateCount; }
-  void EndUpdate() { if (FUpdateCount > 0) --FUpdateCount; }
+  void EndUpdate();
 
   // The selected node, or nullptr.
   TTreeNode* Selected() const { return FSelected; }
@@ -356,9 +376,15 @@ class TTreeNodes : public TPersistent {
 
 private:
   friend class TTreeNode;
+  friend class TCustomTreeView;
   TTreeNode* InsertNode(TTreeNode* AParent, int AIndex, const std::string& S);
   const std::vector<TTreeNode*>& Order() const;
-  void Changed() { FOrderValid = false; }
+  void Changed() {
+    FOrderValid = false;
+    ToPeer();
+  }
+  // Shows the nodes in the view's window, outside update blocks.
+  void ToPeer() const;
   TCustomTreeView* FOwner;
   std::vector<TTreeNode*> FRoots;
   int FCount = 0;
@@ -388,7 +414,7 @@ class TCustomTreeView : public TWinControl {
   void SetItems(TTreeNodes* AValue) { FItems->Assign(AValue); }
   // A read-only tree lets the user select but not edit node texts.
   bool ReadOnly() const { return FReadOnly; }
-  void SetReadOnly(bool AValue) { FReadOnly = AValue; }
+  void SetReadOnly(bool AValue);
   // The selected node, or nullptr.
   TTreeNode* Selected() const { return FItems->Selected(); }
   void SetSelected(TTreeNode* ANode) { FItems->SetSelected(ANode); }
@@ -415,7 +441,17 @@ class TCustomTreeView : public TWinControl {
   TBorderStyle BorderStyle() const { return FBorderStyle; }
   void SetBorderStyle(TBorderStyle AValue) { FBorderStyle = AValue; }
 
+  void CreateWnd() override;
+  // Takes back the texts the user edited, the expanded nodes and the selection.
+  void DestroyWnd() override;
+
+protected:
+  void WSChanged() override;
+
 private:
+  friend class TTreeNodes;
+  void NodesToPeer();
+  void PullPeer();
   std::unique_ptr<TTreeNodes> FItems;
   bool FReadOnly = false;
   bool FAutoExpand = false;

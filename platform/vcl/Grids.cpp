@@ -5,6 +5,7 @@
 
 #include "platform/vcl/ControlsPublish.h"
 #include "platform/vcl/ListsPublish.h"
+#include "platform/ws/WSGrids.h"
 
 ZOR_IMPLEMENT_ENUM(TGridOption, "goFixedVertLine", "goFixedHorzLine", "goVertLine", "goHorzLine",
                    "goRangeSelect", "goDrawFocusSelected", "goRowSizing", "goColSizing", "goRowMoving",
@@ -95,6 +96,50 @@ void TCustomGrid::ChangeSize(int NewColCount, int NewRowCount) {
   FCol = std::clamp(FCol, std::min(FFixedCols, NewColCount - 1), NewColCount - 1);
   FRow = std::clamp(FRow, std::min(FFixedRows, NewRowCount - 1), NewRowCount - 1);
   SizeChanged(OldCols, OldRows);
+  GridToPeer();
+}
+
+void TCustomGrid::SetOptions(TGridOptions AValue) {
+  FOptions = AValue;
+  GridToPeer();
+}
+
+void TCustomGrid::GridToPeer() {
+  auto* P = PeerAs<ZorWS::TWSCustomGrid>();
+  if (!P || FromPeer()) return;
+  ZorWS::TWSGridLayout L;
+  L.ColWidths = FColWidths;
+  L.RowHeights = FRowHeights;
+  L.FixedCols = FFixedCols;
+  L.FixedRows = FFixedRows;
+  L.ColSizing = FOptions & (1u << goColSizing);
+  L.RowSizing = FOptions & (1u << goRowSizing);
+  L.Editing = FOptions & (1u << goEditing);
+  P->SetLayout(L);
+  P->SetCurrent(FCol, FRow);
+}
+
+void TCustomGrid::PullPeer() {
+  auto* P = PeerAs<ZorWS::TWSCustomGrid>();
+  if (!P) return;
+  const std::vector<int> Widths = P->ColWidths(), Heights = P->RowHeights();
+  const int Col = P->Col(), Row = P->Row();
+  PullFromPeer([&] {
+    if (Widths.size() == FColWidths.size()) FColWidths = Widths;
+    if (Heights.size() == FRowHeights.size()) FRowHeights = Heights;
+    if (Col >= FFixedCols && Col < ColCount()) FCol = Col;
+    if (Row >= FFixedRows && Row < RowCount()) FRow = Row;
+  });
+}
+
+void TCustomGrid::CreateWnd() {
+  TCustomControl::CreateWnd();
+  GridToPeer();
+}
+
+void TCustomGrid::DestroyWnd() {
+  PullPeer();
+  TCustomControl::DestroyWnd();
 }
 
 void TCustomGrid::SetColCount(int AValue) {
@@ -114,6 +159,7 @@ void TCustomGrid::SetFixedCols(int AValue) {
   if (AValue >= ColCount()) throw EInvalidGridOperation("Fixed column count must be less than column count");
   FFixedCols = AValue;
   FCol = std::max(FCol, FFixedCols);
+  GridToPeer();
 }
 
 void TCustomGrid::SetFixedRows(int AValue) {
@@ -121,16 +167,19 @@ void TCustomGrid::SetFixedRows(int AValue) {
   if (AValue >= RowCount()) throw EInvalidGridOperation("Fixed row count must be less than row count");
   FFixedRows = AValue;
   FRow = std::max(FRow, FFixedRows);
+  GridToPeer();
 }
 
 void TCustomGrid::SetDefaultColWidth(int AValue) {
   FDefaultColWidth = AValue;
   std::fill(FColWidths.begin(), FColWidths.end(), AValue);
+  GridToPeer();
 }
 
 void TCustomGrid::SetDefaultRowHeight(int AValue) {
   FDefaultRowHeight = AValue;
   std::fill(FRowHeights.begin(), FRowHeights.end(), AValue);
+  GridToPeer();
 }
 
 int TCustomGrid::ColWidths(int AIndex) const {
@@ -141,6 +190,7 @@ int TCustomGrid::ColWidths(int AIndex) const {
 void TCustomGrid::SetColWidths(int AIndex, int AValue) {
   if (AIndex < 0 || AIndex >= ColCount()) IndexError();
   FColWidths[static_cast<size_t>(AIndex)] = AValue;
+  GridToPeer();
 }
 
 int TCustomGrid::RowHeights(int AIndex) const {
@@ -151,6 +201,7 @@ int TCustomGrid::RowHeights(int AIndex) const {
 void TCustomGrid::SetRowHeights(int AIndex, int AValue) {
   if (AIndex < 0 || AIndex >= RowCount()) IndexError();
   FRowHeights[static_cast<size_t>(AIndex)] = AValue;
+  GridToPeer();
 }
 
 bool TCustomGrid::HasCustomColWidths() const {
@@ -164,11 +215,13 @@ bool TCustomGrid::HasCustomRowHeights() const {
 void TCustomGrid::SetCol(int AValue) {
   if (AValue < FFixedCols || AValue >= ColCount()) IndexError();
   FCol = AValue;
+  if (auto* P = PeerAs<ZorWS::TWSCustomGrid>(); P && !FromPeer()) P->SetCurrent(FCol, FRow);
 }
 
 void TCustomGrid::SetRow(int AValue) {
   if (AValue < FFixedRows || AValue >= RowCount()) IndexError();
   FRow = AValue;
+  if (auto* P = PeerAs<ZorWS::TWSCustomGrid>(); P && !FromPeer()) P->SetCurrent(FCol, FRow);
 }
 
 // ============================================================ TDrawGrid, TStringGrid
@@ -188,7 +241,23 @@ size_t TStringGrid::CellIndex(int ACol, int ARow) const {
 
 const std::string& TStringGrid::Cells(int ACol, int ARow) const { return FCells[CellIndex(ACol, ARow)]; }
 
-void TStringGrid::SetCells(int ACol, int ARow, const std::string& AValue) { FCells[CellIndex(ACol, ARow)] = AValue; }
+void TStringGrid::SetCells(int ACol, int ARow, const std::string& AValue) {
+  FCells[CellIndex(ACol, ARow)] = AValue;
+  if (auto* P = PeerAs<ZorWS::TWSCustomGrid>(); P && !FromPeer()) P->SetCell(ACol, ARow, AValue);
+}
+
+void TStringGrid::GridToPeer() {
+  TDrawGrid::GridToPeer();
+  if (auto* P = PeerAs<ZorWS::TWSCustomGrid>(); P && !FromPeer()) P->SetCells(FCells);
+}
+
+void TStringGrid::PullPeer() {
+  TDrawGrid::PullPeer();
+  auto* P = PeerAs<ZorWS::TWSCustomGrid>();
+  if (!P || !(Options() & (1u << goEditing))) return;
+  for (int R = FixedRows(); R < RowCount(); ++R)
+    for (int C = FixedCols(); C < ColCount(); ++C) FCells[CellIndex(C, R)] = P->Cell(C, R);
+}
 
 void TStringGrid::SizeChanged(int OldColCount, int OldRowCount) {
   std::vector<std::string> Cells(static_cast<size_t>(ColCount()) * static_cast<size_t>(RowCount()));

@@ -73,7 +73,7 @@ class TCustomGrid : public TCustomControl {
 
   // The grid's TGridOption flags (kept as settings).
   TGridOptions Options() const { return FOptions; }
-  void SetOptions(TGridOptions AValue) { FOptions = AValue; }
+  void SetOptions(TGridOptions AValue);
   // The width of the lines between cells, in pixels.
   int GridLineWidth() const { return FGridLineWidth; }
   void SetGridLineWidth(int AValue) { FGridLineWidth = AValue; }
@@ -90,7 +90,17 @@ class TCustomGrid : public TCustomControl {
   TScrollStyle ScrollBars() const { return FScrollBars; }
   void SetScrollBars(TScrollStyle AValue) { FScrollBars = AValue; }
 
+  void CreateWnd() override;
+  // Takes back the widths and heights the user dragged, the current cell and edited texts.
+  void DestroyWnd() override;
+
 protected:
+  // Shows the layout and the current cell in the window (if any, and unless the change came
+  // from it); a string grid adds its cells.
+  virtual void GridToPeer();
+  // Takes back what the user changed in the window; a string grid adds its cells.
+  virtual void PullPeer();
+  void WSChanged() override { PullPeer(); }
   // Called after the number of columns or rows changed (the old counts given).
   virtual void SizeChanged(int OldColCount, int OldRowCount) { (void)OldColCount; (void)OldRowCount; }
   // Gives the grid new counts in one step, keeping what remains of the widths and heights.
@@ -129,6 +139,8 @@ class TStringGrid : public TDrawGrid {
 protected:
   // Keeps the text of the cells that remain.
   void SizeChanged(int OldColCount, int OldRowCount) override;
+  void GridToPeer() override;
+  void PullPeer() override;
 
 private:
   size_t CellIndex(int ACol, int ARow) const;

@@ -1,0 +1,130 @@
+// The common controls, grids and views as real windows: what their fields hold goes into the
+// window and comes back whole when the window goes (Qt's offscreen platform without a display).
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TestEnv.h"
+#include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/ComCtrlsViews.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/Grids.h"
+
+namespace {
+
+using TestEnv::TScopedEnv;
+
+class WindowKinds : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (TestEnv::GetEnv("DISPLAY") == nullptr) FPlatform = std::make_unique<TScopedEnv>("QT_QPA_PLATFORM", "offscreen");
+    ZorWS::UseWidgetSet("qt");
+    Form = new TForm(Application);
+    Form->SetBounds(50, 50, 640, 480);
+  }
+  void TearDown() override { Application->DestroyForms(); }
+  template <class T>
+  T* Add() {
+    auto* C = new T(Form);
+    C->SetParent(Form);
+    return C;
+  }
+  std::unique_ptr<TScopedEnv> FPlatform;
+  TForm* Form = nullptr;
+};
+
+TEST_F(WindowKinds, DatesAndTimesComeBackAsTheyWere) {
+  const TDateTime Values[] = {45000 + 0.5512, -700.25, 2.0, 73050.999988};
+  for (const TDateTime V : Values) {
+    SCOPED_TRACE(V);
+    auto* Date = Add<TDateTimePicker>();
+    auto* Time = Add<TDateTimePicker>();
+    Time->SetKind(dtkTime);
+    auto* Calendar = Add<TMonthCalendar>();
+    Form->HandleNeeded();
+    ASSERT_TRUE(Calendar->HandleAllocated());
+    // Set while the window is there, then taken back with it.
+    for (TDateTimePicker* P : {Date, Time}) P->SetDateTime(V);
+    Calendar->SetDateTime(V);
+    Form->DestroyWnd();
+    EXPECT_EQ(Date->DateTime(), V);
+    EXPECT_EQ(Time->DateTime(), V);
+    EXPECT_EQ(Calendar->DateTime(), V);
+    for (TControl* C : std::vector<TControl*>{Date, Time, Calendar}) delete C;
+  }
+}
+
+TEST_F(WindowKinds, ListAndTreeViewsKeepItemsSelectionAndColumns) {
+  auto* List = Add<TListView>();
+  List->SetViewStyle(vsReport);
+  for (int W : {80, 120}) List->Columns()->Add()->SetWidth(W);
+  for (const char* S : {"one", "two", "three"}) List->Items()->Add()->SetCaption(S);
+  List->Items()->Item(0)->SubItems()->Add("sub");
+  auto* Tree = Add<TTreeView>();
+  TTreeNode* Root = Tree->Items()->Add(nullptr, "root");
+  Tree->Items()->AddChild(Root, "child");
+  TTreeNode* Leaf = Tree->Items()->AddChild(Tree->Items()->AddChild(Root, "second"), "leaf");
+  Tree->Items()->Add(nullptr, "other");
+  Form->Show();
+  ASSERT_TRUE(List->HandleAllocated());
+  // Changes while the windows are there go into them.
+  List->Items()->Item(2)->SetSelected(true);
+  List->Items()->Item(1)->SetCaption("TWO");
+  List->Items()->Add()->SetCaption("four");
+  List->Columns()->Items(1)->SetWidth(140);
+  Root->SetExpanded(true);
+  Leaf->Parent()->SetExpanded(true);
+  Leaf->SetSelected(true);
+  Form->DestroyWnd();
+  std::vector<std::string> Captions;
+  for (int I = 0; I < List->Items()->Count(); ++I) Captions.push_back(List->Items()->Item(I)->Caption());
+  EXPECT_EQ(Captions, (std::vector<std::string>{"one", "TWO", "three", "four"}));
+  EXPECT_EQ(List->Selected(), List->Items()->Item(2));
+  EXPECT_EQ(List->SelCount(), 1);
+  EXPECT_EQ(List->Columns()->Items(0)->Width(), 80);
+  EXPECT_EQ(List->Columns()->Items(1)->Width(), 140);
+  EXPECT_EQ(Tree->Selected(), Leaf);
+  std::vector<bool> Expanded;
+  for (int I = 0; I < Tree->Items()->Count(); ++I) Expanded.push_back(Tree->Items()->Item(I)->Expanded());
+  EXPECT_EQ(Expanded, (std::vector<bool>{true, false, true, false, false}));
+}
+
+TEST_F(WindowKinds, GridsKeepWidthsHeightsCellsAndTheCurrentCell) {
+  const struct {
+    int FixedCols, FixedRows;
+  } Cases[] = {{1, 1}, {0, 0}, {2, 1}, {0, 2}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(std::to_string(C.FixedCols) + "," + std::to_string(C.FixedRows));
+    auto* Grid = Add<TStringGrid>();
+    Grid->SetOptions(Grid->Options() | (1u << goColSizing) | (1u << goEditing));
+    Grid->SetFixedCols(C.FixedCols);
+    Grid->SetFixedRows(C.FixedRows);
+    for (int R = 0; R < 5; ++R)
+      for (int Col = 0; Col < 5; ++Col) Grid->SetCells(Col, R, std::to_string(Col) + ":" + std::to_string(R));
+    Form->HandleNeeded();
+    ASSERT_TRUE(Grid->HandleAllocated());
+    Grid->SetColWidths(0, 30);
+    Grid->SetColWidths(3, 97);
+    Grid->SetRowHeights(4, 41);
+    Grid->SetColCount(6);
+    Grid->SetCells(5, 4, "new");
+    Grid->SetCol(4);
+    Grid->SetRow(3);
+    Form->DestroyWnd();
+    EXPECT_EQ(Grid->ColWidths(0), 30);
+    EXPECT_EQ(Grid->ColWidths(3), 97);
+    EXPECT_EQ(Grid->ColWidths(5), 64);
+    EXPECT_EQ(Grid->RowHeights(0), 24);
+    EXPECT_EQ(Grid->RowHeights(4), 41);
+    EXPECT_EQ(Grid->Col(), 4);
+    EXPECT_EQ(Grid->Row(), 3);
+    EXPECT_EQ(Grid->Cells(0, 0), "0:0");
+    EXPECT_EQ(Grid->Cells(2, 3), "2:3");
+    EXPECT_EQ(Grid->Cells(5, 4), "new");
+    delete Grid;
+  }
+}
+
+}  // namespace
