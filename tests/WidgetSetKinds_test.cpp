@@ -9,6 +9,7 @@
 #include "TestEnv.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/ComCtrlsViews.h"
+#include "platform/vcl/DBGrids.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Grids.h"
 
@@ -125,6 +126,24 @@ TEST_F(WindowKinds, GridsKeepWidthsHeightsCellsAndTheCurrentCell) {
     EXPECT_EQ(Grid->Cells(5, 4), "new");
     delete Grid;
   }
+}
+
+TEST_F(WindowKinds, DatabaseGridColumnsKeepTheirOrderAndWidths) {
+  auto* Grid = Add<TDBGrid>();
+  for (const char* F : {"Name", "City", "Zip"}) Grid->Columns()->Add()->SetFieldName(F);
+  Form->HandleNeeded();
+  ASSERT_TRUE(Grid->HandleAllocated());
+  Grid->Columns()->Items(1)->SetWidth(120);
+  Grid->Columns()->Items(2)->SetIndex(0);
+  Form->DestroyWnd();
+  std::vector<std::string> Names;
+  std::vector<int> Widths;
+  for (int I = 0; I < Grid->Columns()->Count(); ++I) {
+    Names.push_back(Grid->Columns()->Items(I)->FieldName());
+    Widths.push_back(Grid->Columns()->Items(I)->Width());
+  }
+  EXPECT_EQ(Names, (std::vector<std::string>{"Zip", "Name", "City"}));
+  EXPECT_EQ(Widths, (std::vector<int>{64, 64, 120}));
 }
 
 }  // namespace

@@ -1,2 +1,2 @@
 # The common controls, grids and views with windows of the Qt widget set.
-zor_test(test_ws_kinds SOURCES WidgetSetKinds_test.cpp LIBS zor_lists zor_filer zor_controls zor_os zor_core)
+zor_test(test_ws_kinds SOURCES WidgetSetKinds_test.cpp LIBS zor_vcldb zor_lists zor_filer zor_controls zor_os zor_core)

@@ -6,6 +6,7 @@
 #include "platform/vcl/ControlsPublish.h"
 #include "platform/vcl/ListsPublish.h"
 #include "platform/vcl/ListsStreaming.h"
+#include "platform/ws/WSDBGrids.h"
 
 ZOR_IMPLEMENT_ENUM(TColumnButtonStyle, "cbsAuto", "cbsEllipsis", "cbsNone")
 ZOR_IMPLEMENT_ENUM(TDBGridOption, "dgEditing", "dgAlwaysShowEditor", "dgTitles", "dgIndicator",
@@ -321,6 +322,46 @@ void TCustomDBGrid::LayoutChanged() {
   SetFixedCols(std::min(Offset, ColCount() - 1));
   if (Offset && ColCount() > 0) SetColWidths(0, IndicatorWidth);
   for (int I = 0; I < FColumns->Count(); ++I) SetColWidths(I + Offset, FColumns->Items(I)->Width());
+  ColumnsToPeer();
+}
+
+void TCustomDBGrid::ColumnsToPeer() {
+  auto* P = PeerAs<ZorWS::TWSCustomDBGrid>();
+  if (!P || FromPeer()) return;
+  std::vector<ZorWS::TWSDBColumn> Cols;
+  for (int I = 0; I < FColumns->Count(); ++I) {
+    const TColumn* C = FColumns->Items(I);
+    const std::string& Caption = C->Title()->Caption();
+    Cols.push_back({Caption.empty() ? C->FieldName() : Caption, C->Width(), C->Alignment()});
+  }
+  P->SetColumns(Cols, FDBOptions & (1u << dgIndicator), IndicatorWidth, FDBOptions & (1u << dgTitles),
+                FDBOptions & (1u << dgColumnResize));
+}
+
+void TCustomDBGrid::CreateWnd() {
+  TCustomGrid::CreateWnd();
+  ColumnsToPeer();
+}
+
+void TCustomDBGrid::PullPeer() {
+  auto* P = PeerAs<ZorWS::TWSCustomDBGrid>();
+  if (!P) return;
+  const std::vector<int> Widths = P->ColumnWidths(), Order = P->ColumnOrder();
+  const int N = FColumns->Count();
+  if (static_cast<int>(Widths.size()) != N || static_cast<int>(Order.size()) != N) return;
+  std::vector<TColumn*> Listed;
+  for (int I = 0; I < N; ++I) Listed.push_back(FColumns->Items(I));
+  bool Moved = false;
+  PullFromPeer([&] {
+    for (int I = 0; I < N; ++I) Listed[static_cast<size_t>(I)]->SetWidth(Widths[static_cast<size_t>(I)]);
+    for (int V = 0; V < N; ++V) {
+      TColumn* C = Listed[static_cast<size_t>(Order[static_cast<size_t>(V)])];
+      Moved = Moved || C->Index() != V;
+      C->SetIndex(V);
+    }
+  });
+  // The window shows the columns in the collection's new order from now on.
+  if (Moved) ColumnsToPeer();
 }
 
 ZOR_IMPLEMENT_CLASS(TDBGrid, TCustomDBGrid) {

@@ -173,10 +173,18 @@ class TCustomDBGrid : public TCustomGrid {
   void Notification(TComponent* AComponent, TOperation Operation) override;
   ZOR_REMOVAL_NOTICES_ONLY(TCustomDBGrid);
 
+  void CreateWnd() override;
+
 protected:
   friend class TDBGridColumns;
-  // Lays the grid's columns out anew from the column collection.
+  // Lays the grid's columns out anew from the column collection (in the window too).
   virtual void LayoutChanged();
+  // The user resized or moved columns: the collection takes their widths and order (also
+  // when the window goes).
+  void PullPeer() override;
+
+private:
+  void ColumnsToPeer();
 
 private:
   std::unique_ptr<TDBGridColumns> FColumns;
