@@ -39,6 +39,14 @@ install(TARGETS ${zor_library_packages} ZorRegComp ZorRegCompReg
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(TARGETS ${zor_tools} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The runtime package that also keeps window states (zorform uses it).
+if(TARGET ZorRegCompWS)
+  set_target_properties(ZorRegCompWS PROPERTIES INSTALL_RPATH "${zor_origin}")
+  install(TARGETS ZorRegCompWS
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+endif()
 # The Qt widget set, found beside the component library.
 if(TARGET zorws_qt)
   install(TARGETS zorws_qt LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
@@ -52,7 +60,7 @@ set(zor_private_headers
   platform/vcl/ControlsPublish.h platform/vcl/ListsPublish.h platform/vcl/ListsStreaming.h
   platform/vcl/FormFilesPrivate.h platform/vcl/IniFilesImpl.h platform/vcl/RegistryBackend.h
   runtime/ZorRegCoImpl.h)
-foreach(dir platform/vcl platform/os platform/ws platform/ide runtime design)
+foreach(dir platform/vcl platform/os platform/ws platform/ide runtime winstate design)
   file(GLOB zor_headers RELATIVE ${PROJECT_SOURCE_DIR} CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.h)
   list(REMOVE_ITEM zor_headers ${zor_private_headers})
   list(TRANSFORM zor_headers PREPEND ${PROJECT_SOURCE_DIR}/)

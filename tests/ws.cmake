@@ -5,7 +5,8 @@ zor_test(test_ws SOURCES WidgetSet_test.cpp LIBS zor_vclx zor_lists ${zor_lists_
 if(NOT WIN32 AND TARGET zorform AND TARGET zorreg)
   add_test(NAME Windows.ShowSaveRestoreAndRescue
            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/show_e2e.sh $<TARGET_FILE:zorform> $<TARGET_FILE:zorreg>
-                   ${CMAKE_CURRENT_SOURCE_DIR}/windows/notes.dfm)
+                   ${CMAKE_CURRENT_SOURCE_DIR}/windows/notes.dfm
+                   ${CMAKE_CURRENT_SOURCE_DIR}/windows/maximized.dfm)
   set_tests_properties(Windows.ShowSaveRestoreAndRescue PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60)
 endif()
 if(NOT WIN32 AND TARGET zorform AND TARGET zorws_qt)

@@ -9,7 +9,9 @@ object NotesForm: TForm
       'NotesForm'
       'Note'
       'Pinned'
-      'Body')
+      'Body'
+      'Picks'
+      'Table')
     RegName = 'Software\ZOR\WindowsTest'
   end
   object Note: TEdit
@@ -33,5 +35,32 @@ object NotesForm: TForm
     Height = 100
     Lines.Strings = (
       'first line')
+  end
+  object Picks: TListView
+    Left = 8
+    Top = 180
+    Width = 200
+    Height = 110
+    Columns = <
+      item
+        Caption = 'Pick'
+        Width = 150
+      end>
+    Items.Data = {
+      5A4C5649010003000000FFFFFFFF05000000616C70686100000000FFFFFFFF04
+      0000006265746100000000FFFFFFFF0500000067616D6D6100000000}
+    ReadOnly = True
+    ViewStyle = vsReport
+  end
+  object Table: TStringGrid
+    Left = 220
+    Top = 180
+    Width = 180
+    Height = 110
+    ColCount = 3
+    DefaultColWidth = 50
+    DefaultRowHeight = 20
+    RowCount = 3
+    Options = [goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect, goColSizing]
   end
 end

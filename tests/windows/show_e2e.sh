@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # A person's session through the X server: zorform shows a form, the window is moved and
-# resized, typed into and ticked, then closed; the next run restores all of it, in the store
+# resized, typed into and ticked, a list view item picked and a grid column widened by its
+# border, then closed; the next run restores all of it, in the store
 # and in a window at the same place and size. Then a form restored off every screen comes up
-# on the screen. Runs itself under an X server of its own (scripts/with-x.sh): no other
+# on the screen. Last, a form kept by TZorRegCompWS is maximized by the user and comes back
+# maximized, and restored by the user it goes back to the bounds it had before. Runs itself under an X server of its own (scripts/with-x.sh): no other
 # program's windows may take the keyboard from it.
-#   show_e2e.sh ZORFORM ZORREG FORM.dfm
+#   show_e2e.sh ZORFORM ZORREG FORM.dfm MAXIMIZED.dfm
 set -euo pipefail
 if [ -z "${ZOR_E2E_SERVER:-}" ]; then
   for tool in Xvfb openbox xdotool; do command -v "$tool" >/dev/null || { echo "no $tool: skipped"; exit 77; }; done
   ZOR_E2E_SERVER=1 exec "$(dirname "$0")/../../scripts/with-x.sh" --size 1024x768 "$0" "$@"
 fi
-zorform=$1 zorreg=$2 form=$3
+zorform=$1 zorreg=$2 form=$3 maximized=$4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export ZOR_REGISTRY="$work/registry.db" ZOR_WIDGETSET=qt
@@ -46,20 +48,31 @@ moved=$(geometry)
 xdotool mousemove --window "$wid" 100 18 click 1 key ctrl+a type 'typed by a person'
 xdotool mousemove --window "$wid" 20 48 click 1
 xdotool mousemove --window "$wid" 60 120 click 1 key ctrl+End Return type 'second line'
+xdotool mousemove --window "$wid" 40 219 click 1
+# The border between the grid's first two scrolling columns, in its heading row, dragged 40 px.
+xdotool mousemove --window "$wid" 320 190 mousedown 1 sleep 0.1 mousemove --window "$wid" 340 190 sleep 0.1 \
+  mousemove --window "$wid" 360 190 sleep 0.1 mouseup 1
 finish
 
 # ---- the store holds it
 "$zorreg" query 'HKCU\Software\ZOR\WindowsTest' /s >"$work/store" 2>&1 || fail "zorreg: $(cat "$work/store")"
-for expected in 'typed by a person' 'second line'; do
+for expected in 'typed by a person' 'second line' 'Picks.Selected.*0,1,0'; do
   grep -q "$expected" "$work/store" || fail "the store lacks '$expected': $(cat "$work/store")"
 done
+widths=$(sed -n 's/.*Table\.Widths.*REG_SZ *//p' "$work/store" | tr -d '\r')
+case "$widths" in 50,50,50 | "") fail "the dragged column width is not stored: $(cat "$work/store")" ;; esac
 
 # ---- the second run: the window comes back where it was, restored
-"$zorform" "$form" show print >"$work/out" 2>"$work/err" &
+"$zorform" "$form" show save print >"$work/out" 2>"$work/err" &
 pid=$!
 until_true found
 until_true is_geometry "$moved"
 finish
+# Saved again untouched: what the windows showed was what had been restored.
+"$zorreg" query 'HKCU\Software\ZOR\WindowsTest' /s >"$work/again" 2>&1 || fail "zorreg: $(cat "$work/again")"
+grep -q 'Picks.Selected.*0,1,0' "$work/again" || fail "the list view pick is not restored: $(cat "$work/again")"
+tr -s ' \n' ' ' <"$work/out" | grep -q "ColWidths = ( $(echo "$widths" | tr ',' ' '))" ||
+  fail "the column width is not restored: $(cat "$work/out")"
 grep -q "Text = 'typed by a person'" "$work/out" || fail "the edit is not restored: $(cat "$work/out")"
 grep -q "Checked = True" "$work/out" || fail "the check box is not restored: $(cat "$work/out")"
 grep -q "'second line'" "$work/out" || fail "the memo is not restored: $(cat "$work/out")"
@@ -81,4 +94,42 @@ bound() { sed -n "s/^  $1 = //p" "$work/out"; }
 left=$(bound Left) top=$(bound Top) width=$(bound Width) height=$(bound Height)
 [ "$left" -ge 0 ] && [ "$top" -ge 0 ] && [ $((left + width)) -le 1024 ] && [ $((top + height)) -le 768 ] &&
   [ "$width" -eq 1024 ] || fail "the rescued window is not on the screen: $left,$top ${width}x$height"
+
+# ---- the window state: maximized by a double click on the title bar (the frame's top edge
+# lies just above the window moved to 200,150), saved, and back maximized in the next run
+title='Window state under test'
+is_maximized() { xprop -id "$wid" _NET_WM_STATE | grep -q _NET_WM_STATE_MAXIMIZED_HORZ; }
+# Double-clicks the title bar at X,Y until the window is (is not) maximized: a click may go to
+# the window manager's activating the window instead.
+toggle_maximized() {
+  local x=$1 y=$2 want=$3
+  for _ in 1 2 3; do
+    xdotool mousemove "$x" "$y" click --repeat 2 --delay 80 1
+    for _ in $(seq 50); do
+      if is_maximized; then [ "$want" = maximized ] && return 0; else [ "$want" = normal ] && return 0; fi
+      sleep 0.02
+    done
+  done
+  fail "the window is not $want after double clicks on its title bar"
+}
+"$zorform" "$maximized" show save >"$work/out" 2>"$work/err" &
+pid=$!
+until_true found
+xdotool windowmove --sync "$wid" 200 150
+xdotool windowsize --sync "$wid" 450 320
+normal=$(geometry)
+toggle_maximized 300 140 maximized
+finish
+"$zorreg" query 'HKCU\Software\ZOR\WindowStateTest' /s >"$work/store" 2>&1 || fail "zorreg: $(cat "$work/store")"
+grep -q 'WideForm.WindowState *REG_SZ *2' "$work/store" || fail "the maximized state is not stored: $(cat "$work/store")"
+# The bounds kept are the moved ones (the window's outer ones), not the maximized ones.
+grep -Eq 'WideForm.Left +REG_SZ +19[0-9]' "$work/store" && grep -Eq 'WideForm.Width +REG_SZ +45[0-9]' "$work/store" ||
+  fail "the normal bounds are not stored: $(cat "$work/store")"
+"$zorform" "$maximized" show >"$work/out" 2>"$work/err" &
+pid=$!
+until_true found
+until_true is_maximized
+toggle_maximized 300 8 normal
+until_true is_geometry "$normal"
+finish
 echo "ok"

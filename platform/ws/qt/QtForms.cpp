@@ -5,6 +5,7 @@
 #include <QPixmap>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <functional>
@@ -198,7 +199,7 @@ protected:
         const bool R = TPeer::event(AEvent);
         if (AEvent->type() == QEvent::Resize) FScroller.Layout();
         if (FFramePending && isVisible() && frameGeometry() != geometry()) FitFrame();
-        else Report();
+        else if (!FRestoring) Report();
         return R;
       }
       case QEvent::Paint: {
@@ -209,7 +210,16 @@ protected:
       }
       case QEvent::WindowActivate: FEvents->WSActivated(true); break;
       case QEvent::WindowDeactivate: FEvents->WSActivated(false); break;
-      case QEvent::WindowStateChange: UserChanged(); break;
+      case QEvent::WindowStateChange: {
+        // Restored from maximized or minimized: back to the normal bounds, once the window
+        // manager has done its part.
+        const auto Was = static_cast<QWindowStateChangeEvent*>(AEvent)->oldState();
+        if ((Was & (Qt::WindowMaximized | Qt::WindowMinimized)) &&
+            !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)))
+          Restore();
+        UserChanged();
+        break;
+      }
       default: break;
     }
     return TPeer::event(AEvent);
@@ -224,6 +234,11 @@ private:
   // Gives the window the wanted outer bounds, with the frame as far as it is known.
   void Place() {
     TQuiet Q(FQuiet);
+    // NOTE: Qt ends a maximized or minimized state when the geometry is set. A window shown
+    // so keeps the bounds asked for (its normal ones) until it is restored; one not yet shown
+    // takes them and keeps its state.
+    const Qt::WindowStates Kept = windowState() & (Qt::WindowMaximized | Qt::WindowMinimized);
+    if (Kept && isVisible()) return;
     const TMargins M = Frame();
     const QSize Client(std::max(1, FWanted.Width - M.Left - M.Right), std::max(1, FWanted.Height - M.Top - M.Bottom));
     if (FSizeable) {
@@ -239,6 +254,7 @@ private:
     } else {
       setGeometry(QRect(QPoint(FWanted.Left + M.Left, FWanted.Top + M.Top), Client));
     }
+    if (Kept && !(windowState() & Kept)) setWindowState(windowState() | Kept);
   }
   void UseKnownFrame() {
     if (KnownFrames[FStyle].Known) FEstimate = KnownFrames[FStyle].Margins;
@@ -249,6 +265,26 @@ private:
     const QRect Before = geometry();
     Place();
     if (geometry() == Before) Report();
+  }
+  // NOTE: a window restored from maximized or minimized gets from the window manager the
+  // bounds it was first mapped with, framed as estimated, and Qt learns the real frame only
+  // a while later: for half a second it is given its normal bounds again where they differ,
+  // and then its bounds count as the user's again.
+  void Restore() {
+    FRestoring = true;
+    for (const int Ms : {0, 100, 250, 500})
+      QTimer::singleShot(Ms, this, [this, Last = Ms == 500] {
+        if (!FRestoring) return;
+        if (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)) {
+          FRestoring = false;
+          return;
+        }
+        const QRect F = frameGeometry();
+        if (ZorWS::TWSRect{F.x(), F.y(), F.width(), F.height()} != FWanted) Place();
+        if (!Last) return;
+        FRestoring = false;
+        Report();
+      });
   }
   // The user or the window manager moved or sized the window.
   void Report() {
@@ -262,6 +298,7 @@ private:
   ZorWS::TWSRect FWanted;
   TMargins FEstimate;
   bool FFramePending = true;
+  bool FRestoring = false;
   bool FPainted = false;
   bool FSizeable = true;
   int FStyle = 2;
