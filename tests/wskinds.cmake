@@ -2,3 +2,12 @@
 if(TARGET zorws_qt)
   zor_test(test_ws_kinds SOURCES WidgetSetKinds_test.cpp LIBS zor_vcldb zor_lists zor_filer zor_controls zor_os zor_core)
 endif()
+
+# The component list editor window of zoride used through a private X server (skipped
+# without xdotool).
+if(NOT WIN32 AND TARGET zoride AND TARGET zorws_qt)
+  add_test(NAME Windows.ZorideShowAddsWithThePopupMenu
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/zoride_show_e2e.sh $<TARGET_FILE:zoride>
+                   ${CMAKE_CURRENT_SOURCE_DIR}/windows/keeper.dfm)
+  set_tests_properties(Windows.ZorideShowAddsWithThePopupMenu PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60)
+endif()

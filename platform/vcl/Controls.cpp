@@ -179,6 +179,13 @@ bool TControl::WSKeyDown(uint16_t AKey, uint32_t AShift) {
   return Form && Form->IsShortCut(AKey, AShift);
 }
 
+bool TControl::WSContextMenu(int AScreenX, int AScreenY) {
+  if (!FPopupMenu || !FPopupMenu->AutoPopup()) return false;
+  FPopupMenu->SetPopupComponent(this);
+  FPopupMenu->TrackPopup(AScreenX, AScreenY);
+  return true;
+}
+
 void TControl::SetPopupMenu(TPopupMenu* AValue) {
   FPopupMenu = AValue;
   if (AValue) AValue->FreeNotification(this);

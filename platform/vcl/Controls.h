@@ -179,6 +179,8 @@ protected:
   void WSClicked() override;
   void WSFocusChanged(bool AFocused) override;
   bool WSKeyDown(uint16_t AKey, uint32_t AShift) override;
+  // A right click opens the control's popup menu, if it has one that pops up by itself.
+  bool WSContextMenu(int AScreenX, int AScreenY) override;
   void WSCloseRequested() override {}
   void WSActivated(bool AActive) override { (void)AActive; }
 

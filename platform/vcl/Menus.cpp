@@ -2,6 +2,9 @@
 #include "platform/vcl/Menus.h"
 
 #include <algorithm>
+#include <memory>
+
+#include "platform/ws/WSMenus.h"
 
 // ------------------------------------------------------------------ TMenuItem
 
@@ -150,6 +153,40 @@ void TPopupMenu::Popup(int X, int Y) {
   FPopupY = Y;
   if (OnPopup) OnPopup(this);
   FOpen = true;
+}
+
+namespace {
+// The visible items under AItem, depth-first, each with its level.
+void ListItems(TMenuItem* AItem, int ALevel, std::vector<TMenuItem*>& AItems, std::vector<ZorWS::TWSMenuItem>& AShown) {
+  for (int I = 0; I < AItem->Count(); ++I) {
+    TMenuItem* Sub = AItem->Items(I);
+    if (!Sub->Visible()) continue;
+    AItems.push_back(Sub);
+    AShown.push_back({Sub->Caption(), ShortCutToText(Sub->ShortCut()), ALevel, Sub->Enabled(), Sub->Checked(),
+                      Sub->RadioItem(), Sub->Default()});
+    ListItems(Sub, ALevel + 1, AItems, AShown);
+  }
+}
+}  // namespace
+
+void TPopupMenu::TrackPopup(int X, int Y) {
+  Popup(X, Y);
+  if (!ZorWS::WidgetSetStarted() || !ZorWS::WidgetSet().HasKind("TPopupMenu")) return;
+  std::vector<TMenuItem*> Listed;
+  std::vector<ZorWS::TWSMenuItem> Shown;
+  ListItems(Items(), 0, Listed, Shown);
+  ZorWS::TWSCreateParams Params;
+  Params.Kind = "TPopupMenu";
+  Params.ClassName = ClassName();
+  Params.Name = Name();
+  int Picked = -1;
+  {
+    std::unique_ptr<ZorWS::TWSControl> Peer = ZorWS::WidgetSet().CreatePeer(Params);
+    if (auto* P = dynamic_cast<ZorWS::TWSPopupMenu*>(Peer.get())) Picked = P->Popup(Shown, X, Y);
+    ZorWS::DestroyPeer(Peer);
+  }
+  ClosePopup();
+  if (Picked >= 0 && Picked < static_cast<int>(Listed.size())) Listed[static_cast<size_t>(Picked)]->Click();
 }
 
 void TPopupMenu::SetPopupComponent(TComponent* AValue) {

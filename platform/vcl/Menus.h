@@ -143,6 +143,10 @@ class TPopupMenu : public TMenu {
   void SetAutoPopup(bool AValue) { FAutoPopup = AValue; }
   // Fires OnPopup, then the menu is open at (X, Y) until ClosePopup.
   virtual void Popup(int X, int Y);
+  // As a right click opens it: Popup, then, with windows, the menu shows at (X, Y) on the
+  // screen until the user picks an item, which is then clicked, or dismisses it; either
+  // closes it. Without windows it stays open as Popup leaves it.
+  void TrackPopup(int X, int Y);
   // Closes the menu if it is open.
   void ClosePopup() { FOpen = false; }
   bool IsOpen() const { return FOpen; }

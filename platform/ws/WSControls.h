@@ -60,6 +60,12 @@ public:
   // A key went down: its virtual-key code and shift state; true when it was used up (a
   // shortcut ran) and the window must not see it.
   virtual bool WSKeyDown(uint16_t AKey, uint32_t AShift) = 0;
+  // The user asked for the context menu (a right click) at that point of the screen; true
+  // when the control showed one of its own, false to leave it to the window.
+  virtual bool WSContextMenu(int AScreenX, int AScreenY) {
+    (void)AScreenX, (void)AScreenY;
+    return false;
+  }
   // Forms: the user or the window manager asked to close the window.
   virtual void WSCloseRequested() {}
   // Forms: the window became (true) or ceased to be (false) the active one.

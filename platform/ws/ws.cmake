@@ -23,7 +23,8 @@ if(Qt6_FOUND)
     ${CMAKE_CURRENT_LIST_DIR}/qt/QtComCtrls.cpp
     ${CMAKE_CURRENT_LIST_DIR}/qt/QtComCtrlsViews.cpp
     ${CMAKE_CURRENT_LIST_DIR}/qt/QtGrids.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/qt/QtDBGrids.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/qt/QtDBGrids.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/qt/QtMenus.cpp)
   target_link_libraries(zorws_qt PRIVATE Qt6::Widgets zor_settings ${CMAKE_DL_LIBS})
   target_include_directories(zorws_qt PRIVATE ${PROJECT_SOURCE_DIR})
   set_target_properties(zorws_qt PROPERTIES

@@ -9,6 +9,7 @@
 
 #include "platform/ide/IdeHost.h"
 #include "platform/os/ZorOS.h"
+#include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/StdCtrls.h"
 
@@ -40,6 +41,8 @@ const char* const Usage =
     "  key:COMP:KEY            presses a key (Del, Ctrl+A, ...) in the window\n"
     "  activate:COMP           activates the window\n"
     "  close:COMP              closes the window\n"
+    "  show:COMP               opens COMP's editor window on the display and waits until the\n"
+    "                          person closes it (an error without a display)\n"
     "  drop:CLASS[:NAME]       drops a new component of a palette class on the form\n"
     "  delete:NAME             deletes a component\n"
     "  rename:NAME:NEW         renames a component\n"
@@ -99,7 +102,7 @@ constexpr TVerbShape Shapes[] = {
     {"inspect", 0, 1}, {"select", 1, 1}, {"propedit", 1, 1}, {"rows", 1, 1},     {"pick", 2, 2},
     {"popup", 1, 1},   {"menu", 2, 2},   {"key", 2, 2},      {"activate", 1, 1}, {"close", 1, 1},
     {"drop", 1, 2},    {"delete", 1, 1}, {"rename", 2, 2},   {"write", 0, 1},    {"state", 0, 0},
-    {"unload", 0, 0}};
+    {"unload", 0, 0},  {"show", 1, 1}};
 
 TAction ParseAction(const std::string& AText) {
   const size_t Colon = AText.find(':');
@@ -156,6 +159,7 @@ public:
     if (V == "key") return Key(Window(A.Args[0]), A.Args[1]);
     if (V == "activate") return Window(A.Args[0])->Show();
     if (V == "close") return Window(A.Args[0])->Close();
+    if (V == "show") return Show(A.Args[0]);
     if (V == "drop") return Drop(A.Args);
     if (V == "delete") return FForm->Delete(Comp(A.Args[0]));
     if (V == "rename") return FForm->Rename(Comp(A.Args[0]), A.Args[1]);
@@ -323,6 +327,18 @@ private:
     TShiftState Shift = 0;
     ShortCutToKey(TextToShortCut(AKey), Key, Shift);
     if (!W->IsShortCut(Key, Shift)) throw Exception("Nothing in window " + W->Caption() + " handles the key " + AKey);
+  }
+
+  // The editor window as a person uses it: shown on the display, the application's loop
+  // running until the window is closed.
+  void Show(const std::string& AName) {
+    if (ZorOS::GetEnv("ZOR_WIDGETSET") == "headless")
+      throw EInvalidOperation("Cannot show the editor window: ZOR_WIDGETSET chooses the headless widget set");
+    ZorWS::UseWidgetSet("qt");
+    if (!FForm->EditorWindow(Comp(AName))) FForm->Edit(Comp(AName));
+    Application->SetMainForm(Window(AName));
+    Application->Run();
+    Application->SetMainForm(nullptr);
   }
 
   void Drop(const std::vector<std::string>& AArgs) {

@@ -2,6 +2,7 @@
 // is built on — a Qt widget class and a kind's peer interface in one object.
 #pragma once
 
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QString>
@@ -104,6 +105,11 @@ protected:
       case QEvent::FocusIn:
         FEvents->WSFocusChanged(true);
         break;
+      case QEvent::ContextMenu: {
+        const QPoint At = static_cast<QContextMenuEvent*>(AEvent)->globalPos();
+        if (FEvents->WSContextMenu(At.x(), At.y())) return true;
+        break;
+      }
       default: break;
     }
     return W::event(AEvent);
