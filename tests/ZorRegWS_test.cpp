@@ -54,9 +54,9 @@ TEST_F(ZorRegWSTest, TheStateComesBackWithTheNormalBounds) {
       F->SetWindowState(C.Saved);
       Reg(F.get())->Save();
     }
-    EXPECT_EQ(Values("WS"), (std::vector<std::string>{"Form1.Left=31", "Form1.Top=32", "Form1.Width=433",
-                                                      "Form1.Height=334", "Form1.VertPosition=0",
-                                                      "Form1.HorzPosition=0", std::string("Form1.WindowState=") + C.Stored}));
+    EXPECT_EQ(Values("WS"), TestEnv::AsListed({"Form1.Left=31", "Form1.Top=32", "Form1.Width=433", "Form1.Height=334",
+                                                "Form1.VertPosition=0", "Form1.HorzPosition=0",
+                                                std::string("Form1.WindowState=") + C.Stored}));
     auto F = NewForm(true);
     F->SetWindowState(wsMaximized == C.Restored ? wsNormal : wsMaximized);
     Reg(F.get())->Load();
