@@ -38,7 +38,12 @@ finish() {
 }
 
 # ---- the first run: what the person does
-"$zorform" "$form" show save >"$work/out" 2>"$work/err" &
+# NOTE: a program that showed item views (the list view, the grid) may still have Qt's
+# painting threads ending when it exits, and LeakSanitizer's check at exit then sometimes
+# crashes: the runs of this form are not checked for leaks (the others are, and the views'
+# own tests are).
+unchecked="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+ASAN_OPTIONS=$unchecked "$zorform" "$form" show save >"$work/out" 2>"$work/err" &
 pid=$!
 until_true found
 xdotool windowactivate --sync "$wid" 2>/dev/null || true
@@ -63,7 +68,7 @@ widths=$(sed -n 's/.*Table\.Widths.*REG_SZ *//p' "$work/store" | tr -d '\r')
 case "$widths" in 50,50,50 | "") fail "the dragged column width is not stored: $(cat "$work/store")" ;; esac
 
 # ---- the second run: the window comes back where it was, restored
-"$zorform" "$form" show save print >"$work/out" 2>"$work/err" &
+ASAN_OPTIONS=$unchecked "$zorform" "$form" show save print >"$work/out" 2>"$work/err" &
 pid=$!
 until_true found
 until_true is_geometry "$moved"
@@ -78,7 +83,7 @@ grep -q "Checked = True" "$work/out" || fail "the check box is not restored: $(c
 grep -q "'second line'" "$work/out" || fail "the memo is not restored: $(cat "$work/out")"
 
 # ---- bounds beyond the screen: the window comes up on it, no larger than it
-"$zorform" "$form" NotesForm.Left=3000 NotesForm.Top=2500 NotesForm.Width=1500 NotesForm.Height=300 show print \
+ASAN_OPTIONS=$unchecked "$zorform" "$form" NotesForm.Left=3000 NotesForm.Top=2500 NotesForm.Width=1500 NotesForm.Height=300 show print \
   >"$work/out" 2>"$work/err" &
 pid=$!
 until_true found
@@ -95,17 +100,35 @@ left=$(bound Left) top=$(bound Top) width=$(bound Width) height=$(bound Height)
 [ "$left" -ge 0 ] && [ "$top" -ge 0 ] && [ $((left + width)) -le 1024 ] && [ $((top + height)) -le 768 ] &&
   [ "$width" -eq 1024 ] || fail "the rescued window is not on the screen: $left,$top ${width}x$height"
 
-# ---- the window state: maximized by a double click on the title bar (the frame's top edge
-# lies just above the window moved to 200,150), saved, and back maximized in the next run
+# ---- the window state: maximized by a double click on the title bar, saved, and back
+# maximized in the next run
 title='Window state under test'
+# The window's place and size are the same twice, a moment apart.
+settled() {
+  local before
+  before=$(geometry)
+  sleep 0.2
+  [ "$(geometry)" = "$before" ]
+}
 is_maximized() { xprop -id "$wid" _NET_WM_STATE | grep -q _NET_WM_STATE_MAXIMIZED_HORZ; }
-# Double-clicks the title bar at X,Y until the window is (is not) maximized: a click may go to
-# the window manager's activating the window instead.
+# Where the window manager's title bar is: between the frame's top and the window's.
+title_bar() {
+  local frame fy cy cx
+  frame=$(xwininfo -id "$wid" -tree | sed -n 's/.*Parent window id: \(0x[0-9a-f]*\).*/\1/p')
+  fy=$(xwininfo -id "$frame" | sed -n 's/.*Absolute upper-left Y: *//p')
+  cy=$(xwininfo -id "$wid" | sed -n 's/.*Absolute upper-left Y: *//p')
+  cx=$(xwininfo -id "$wid" | sed -n 's/.*Absolute upper-left X: *//p')
+  echo "$((cx + 100)) $(((fy + cy) / 2))"
+}
+# Double-clicks the title bar until the window is (is not) maximized: a click may go to the
+# window manager's activating the window instead.
 toggle_maximized() {
-  local x=$1 y=$2 want=$3
+  local want=$1
   for _ in 1 2 3; do
-    xdotool mousemove "$x" "$y" click --repeat 2 --delay 80 1
-    for _ in $(seq 50); do
+    until_true settled
+    # shellcheck disable=SC2046
+    xdotool mousemove $(title_bar) click --repeat 2 --delay 80 1
+    for _ in $(seq 100); do
       if is_maximized; then [ "$want" = maximized ] && return 0; else [ "$want" = normal ] && return 0; fi
       sleep 0.02
     done
@@ -115,10 +138,12 @@ toggle_maximized() {
 "$zorform" "$maximized" show save >"$work/out" 2>"$work/err" &
 pid=$!
 until_true found
+until_true settled
 xdotool windowmove --sync "$wid" 200 150
 xdotool windowsize --sync "$wid" 450 320
+until_true settled
 normal=$(geometry)
-toggle_maximized 300 140 maximized
+toggle_maximized maximized
 finish
 "$zorreg" query 'HKCU\Software\ZOR\WindowStateTest' /s >"$work/store" 2>&1 || fail "zorreg: $(cat "$work/store")"
 grep -q 'WideForm.WindowState *REG_SZ *2' "$work/store" || fail "the maximized state is not stored: $(cat "$work/store")"
@@ -129,7 +154,7 @@ grep -Eq 'WideForm.Left +REG_SZ +19[0-9]' "$work/store" && grep -Eq 'WideForm.Wi
 pid=$!
 until_true found
 until_true is_maximized
-toggle_maximized 300 8 normal
+toggle_maximized normal
 until_true is_geometry "$normal"
 finish
 echo "ok"
