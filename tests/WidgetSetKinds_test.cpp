@@ -32,6 +32,15 @@ protected:
     C->SetParent(Form);
     return C;
   }
+  // Shows the form and waits until it has been painted.
+  void ShowPainted() {
+    Form->Show();
+    while (!Form->Painted()) Application->HandleMessage();
+    Application->ProcessMessages();
+  }
+  static void Input(TWinControl* AControl, const std::string& AAction, const std::string& AArg = "") {
+    ASSERT_TRUE(ZorWS::WidgetSet().SimulateInput(AControl->Handle(), AAction, AArg)) << AAction << " " << AArg;
+  }
   std::unique_ptr<TScopedEnv> FPlatform;
   TForm* Form = nullptr;
 };
@@ -144,6 +153,68 @@ TEST_F(WindowKinds, DatabaseGridColumnsKeepTheirOrderAndWidths) {
   }
   EXPECT_EQ(Names, (std::vector<std::string>{"Zip", "Name", "City"}));
   EXPECT_EQ(Widths, (std::vector<int>{64, 64, 120}));
+}
+
+// What a person does in the windows comes back into the controls, and their events fire.
+TEST_F(WindowKinds, InputComesBackIntoTheControls) {
+  int Clicks = 0, Changes = 0;
+  auto* UpDown = Add<TUpDown>();
+  UpDown->SetBounds(300, 8, 16, 24);
+  UpDown->SetPosition(5);
+  UpDown->OnClick = TNotifyEvent(nullptr, "", [&](TObject*) { ++Clicks; });
+  auto* Picker = Add<TDateTimePicker>();
+  Picker->SetBounds(300, 40, 186, 24);
+  Picker->SetDateTime(45000 + 0.25);
+  Picker->OnChange = TNotifyEvent(nullptr, "", [&](TObject*) { ++Changes; });
+  auto* Calendar = Add<TMonthCalendar>();
+  Calendar->SetBounds(300, 80, 240, 180);
+  Calendar->SetDate(45000);
+  auto* List = Add<TListView>();
+  List->SetBounds(8, 8, 200, 120);
+  List->SetViewStyle(vsList);
+  for (const char* S : {"one", "two", "three"}) List->Items()->Add()->SetCaption(S);
+  auto* Tree = Add<TTreeView>();
+  Tree->SetBounds(8, 140, 200, 120);
+  Tree->Items()->AddChild(Tree->Items()->Add(nullptr, "root"), "child");
+  auto* Grid = Add<TStringGrid>();
+  Grid->SetBounds(8, 270, 320, 120);
+  ShowPainted();
+
+  Input(UpDown, "click", "8,4");
+  Input(UpDown, "click", "8,4");
+  Input(UpDown, "click", "8,20");
+  EXPECT_EQ(UpDown->Position(), 6);
+  EXPECT_EQ(Clicks, 3);
+
+  Input(Picker, "click", "10,12");
+  Input(Picker, "key", "Up");
+  EXPECT_NE(Picker->Date(), 45000);
+  EXPECT_EQ(Picker->Time(), 0.25);
+  EXPECT_EQ(Changes, 1);
+
+  Input(Calendar, "click");
+  const TDateTime Before = Calendar->Date();
+  Input(Calendar, "key", "Right");
+  EXPECT_EQ(Calendar->Date(), Before + 1);
+
+  Input(List, "click", "30,10");
+  Input(List, "key", "Down");
+  EXPECT_EQ(List->Selected(), List->Items()->Item(1));
+  Input(List, "key", "F2");
+  Input(List, "key", "Ctrl+A");
+  Input(List, "type", "deux");
+  Input(List, "key", "Return");
+  EXPECT_EQ(List->Items()->Item(1)->Caption(), "deux");
+
+  Input(Tree, "click", "30,10");
+  Input(Tree, "key", "Right");
+  EXPECT_EQ(Tree->Selected(), Tree->Items()->Item(0));
+  EXPECT_TRUE(Tree->Items()->Item(0)->Expanded());
+
+  Input(Grid, "click", "100,40");
+  const int Col = Grid->Col();
+  Input(Grid, "key", "Right");
+  EXPECT_EQ(Grid->Col(), Col + 1);
 }
 
 }  // namespace
