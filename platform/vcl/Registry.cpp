@@ -33,6 +33,12 @@ TKeyPath ParseKeyPath(const std::string& Key) {
   return P;
 }
 
+// Whether Key is a relative path already in the form ParseKeyPath gives: no backslash at
+// either end, none doubled.
+bool IsCleanRelative(const std::string& Key) {
+  return !Key.empty() && Key.front() != '\\' && Key.back() != '\\' && Key.find("\\\\") == std::string::npos;
+}
+
 std::string JoinPath(const std::string& A, const std::string& B) {
   if (A.empty()) return B;
   if (B.empty()) return A;
@@ -150,13 +156,20 @@ HKEY TRegistry::Current(bool Create) {
 }
 
 HKEY TRegistry::GetKey(const std::string& Key, bool Create, bool ReadOnly) {
+  // NOTE: a clean relative path (a section's name, asked for at every value) is used as it
+  // is, without building its parsed copy.
+  if (IsCleanRelative(Key)) return OpenBelowCurrent(Key, Create, ReadOnly);
   const TKeyPath P = ParseKeyPath(Key);
-  if (P.Absolute || (!FCurrentKey && FCurrentPath.empty()))
-    return FBackend.OpenKey(FRootKey, P.Rel, Create && !P.Rel.empty(), ReadOnly);
+  if (P.Absolute) return FBackend.OpenKey(FRootKey, P.Rel, Create && !P.Rel.empty(), ReadOnly);
+  return OpenBelowCurrent(P.Rel, Create, ReadOnly);
+}
+
+HKEY TRegistry::OpenBelowCurrent(const std::string& Rel, bool Create, bool ReadOnly) {
+  if (!FCurrentKey && FCurrentPath.empty()) return FBackend.OpenKey(FRootKey, Rel, Create && !Rel.empty(), ReadOnly);
   // NOTE: below a named key that does not exist yet there is nothing to open, unless made.
-  const HKEY Base = Current(Create && !P.Rel.empty());
+  const HKEY Base = Current(Create && !Rel.empty());
   if (!Base) return nullptr;
-  return FBackend.OpenKey(Base, P.Rel, Create && !P.Rel.empty(), ReadOnly);
+  return FBackend.OpenKey(Base, Rel, Create && !Rel.empty(), ReadOnly);
 }
 
 void TRegistry::FreeKey(HKEY Key) {
@@ -203,6 +216,23 @@ bool TRegistry::KeyExists(const std::string& Key) {
   const HKEY K = GetKey(Key, false, true);
   FreeKey(K);
   return K != nullptr;
+}
+
+bool TRegistry::QueryAt(const std::string& Key, const std::string& Name, uint32_t& RegType, std::string& Data) {
+  if (Key.empty()) return QueryRaw(Name, RegType, &Data);
+  // NOTE: the key is not opened as a handle of its own when the store can read below its
+  // base directly (a section's value, asked for at every value of a Load).
+  const bool Clean = IsCleanRelative(Key);
+  TKeyPath P;
+  if (!Clean) P = ParseKeyPath(Key);
+  HKEY Base = nullptr;
+  if (P.Absolute) {
+    Base = FRootKey;
+  } else if (!(Base = Current(false))) {
+    if (!FCurrentPath.empty()) return false;  // below a named key that does not exist yet
+    Base = FRootKey;
+  }
+  return FBackend.QueryValueAt(Base, Clean ? Key : P.Rel, Name, RegType, &Data);
 }
 
 bool TRegistry::QueryRaw(const std::string& Name, uint32_t& RegType, std::string* Data) {
@@ -424,10 +454,9 @@ TRegIniFile::TRegIniFile(const std::string& FileName) : FFileName(FileName) {
 // NOTE: the typed reads ask the store once per value: the answer tells both whether the value
 // exists and what it holds.
 std::string TRegIniFile::ReadString(const std::string& Section, const std::string& Ident, const std::string& Default) {
-  TSection S(*this, Section, false);
   uint32_t T = 0;
   std::string D;
-  if (!S || !ReadRawData(Ident, T, D)) return Default;
+  if (!QueryAt(Section, Ident, T, D)) return Default;
   if (!IsStringType(T)) InvalidType(Ident);
   return TextOf(std::move(D));
 }
@@ -438,10 +467,9 @@ void TRegIniFile::WriteString(const std::string& Section, const std::string& Ide
 }
 
 int TRegIniFile::ReadInteger(const std::string& Section, const std::string& Ident, int Default) {
-  TSection S(*this, Section, false);
   uint32_t T = 0;
   std::string D;
-  if (!S || !ReadRawData(Ident, T, D)) return Default;
+  if (!QueryAt(Section, Ident, T, D)) return Default;
   if (!IsStringType(T)) {
     if (T != rvInteger || D.size() != 4) InvalidType(Ident);
     return IntegerOf(D);

@@ -61,6 +61,8 @@ enum TRegValueType : uint32_t {
 // <configuration folder>/zor/registry.db. The other root keys hold nothing there. On Windows
 // a set ZOR_REGISTRY names a key under HKEY_CURRENT_USER that stands in for the whole hive
 // while any TRegistry is alive (so that tests and their tools share a private one).
+// Outside Windows the process's store is one connection without locks of its own: use the
+// registry objects of a process from one thread at a time.
 class TRegistry : public TObject {
   ZOR_CLASS(TRegistry)
   // RootKey is HKEY_CURRENT_USER; no key is open.
@@ -175,6 +177,10 @@ protected:
   // cannot. The caller closes it with FreeKey.
   HKEY GetKey(const std::string& Key, bool Create, bool ReadOnly);
   void FreeKey(HKEY Key);
+  // The raw value Name of the key Key names (relative or absolute, as OpenKey reads it; ""
+  // for the current key) without making that key current; false when the key or the value
+  // is missing.
+  bool QueryAt(const std::string& Key, const std::string& Name, uint32_t& RegType, std::string& Data);
   // Sets the current key without touching CurrentPath (the section switch of TRegIniFile).
   void SetCurrentKey(HKEY Key) { FCurrentKey = Key; }
   // Names a current key that need not exist yet: CurrentPath becomes Path (from the root),
@@ -185,6 +191,8 @@ protected:
   HKEY Current(bool Create);
 
 private:
+  // GetKey of a clean path Rel relative to the current key (or the root when none is open).
+  HKEY OpenBelowCurrent(const std::string& Rel, bool Create, bool ReadOnly);
   bool QueryRaw(const std::string& Name, uint32_t& RegType, std::string* Data);
   void PutRaw(const std::string& Name, uint32_t RegType, std::string_view Data);
   void FillNames(TStrings* Strings, bool Keys);

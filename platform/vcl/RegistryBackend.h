@@ -35,6 +35,19 @@ public:
   // NOTE: Data is a view so that a large caller's buffer reaches the store without a copy.
   virtual bool SetValue(HKEY Key, const std::string& Name, uint32_t Type, std::string_view Data) = 0;
   virtual bool DeleteValue(HKEY Key, const std::string& Name) = 0;
+  // QueryValue of the key Path below Base, as OpenKey (without Create) opens it; false when
+  // the key or the value is missing.
+  virtual bool QueryValueAt(HKEY Base, const std::string& Path, const std::string& Name, uint32_t& Type,
+                            std::string* Data) {
+    const HKEY Key = OpenKey(Base, Path, false, false);
+    if (!Key) return false;
+    struct TClose {
+      TBackend& B;
+      HKEY K;
+      ~TClose() { B.CloseKey(K); }
+    } Close{*this, Key};
+    return QueryValue(Key, Name, Type, Data);
+  }
 
   // Update blocks of the whole process, nested by count; the outermost EndUpdate commits,
   // unless a CancelUpdate ended any level of the block: then it discards.

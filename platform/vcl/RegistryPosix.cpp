@@ -205,10 +205,12 @@ public:
   // Runs a change: true when done, false when a constraint refused it; raises on failure.
   bool Done();
   int64_t Int(int Col) const { return sqlite3_column_int64(FStmt, Col); }
-  std::string Bytes(int Col) const {
+  std::string Bytes(int Col) const { return std::string(View(Col)); }
+  // The column's bytes, valid until the statement steps again.
+  std::string_view View(int Col) const {
     const void* P = sqlite3_column_blob(FStmt, Col);
     const int N = sqlite3_column_bytes(FStmt, Col);
-    return P ? std::string(static_cast<const char*>(P), static_cast<size_t>(N)) : std::string();
+    return P ? std::string_view(static_cast<const char*>(P), static_cast<size_t>(N)) : std::string_view();
   }
 
 private:
@@ -233,24 +235,35 @@ char AsciiLower(char C) { return (C >= 'A' && C <= 'Z') ? static_cast<char>(C - 
 // thousands of values the lookups were what the time went on.
 class TValues {
 public:
+  // Whether the key's rows were read into it since it was last emptied.
+  bool Filled() const { return FFilled; }
+  void SetFilled() { FFilled = true; }
+  // Empties it, keeping its room: the next read of the same key fills it without growing.
+  void Clear() {
+    FEntries.clear();
+    std::fill(FSlots.begin(), FSlots.end(), TSlot{});
+    FFilled = false;
+  }
   TValue* Find(std::string_view Name) {
     TEntry* E = Entry(Name);
     return E && E->Live ? &E->Value : nullptr;
   }
   // Adds or replaces the value of LName (a lower-case name).
-  void Put(std::string LName, TValue Value) {
+  void Put(std::string_view LName, uint32_t Type, std::string_view Data, int64_t Row) {
     if (TEntry* E = Entry(LName)) {
-      E->Value = std::move(Value);
+      E->Value.Type = Type;
+      E->Value.Data.assign(Data);
+      E->Value.Row = Row;
       E->Live = true;
       return;
     }
-    Add(std::move(LName), std::move(Value));
+    Add(LName, Type, Data, Row);
   }
   // Adds the value of LName, a lower-case name not held yet (as a key's rows give them).
-  void Add(std::string LName, TValue Value) {
+  // NOTE: built in place from the row's bytes: a scan adds one entry per row.
+  void Add(std::string_view LName, uint32_t Type, std::string_view Data, int64_t Row) {
     if ((FEntries.size() + 1) * 2 > FSlots.size()) Grow(FEntries.size() + 1);
-    const uint32_t H = Hash(LName);
-    FEntries.push_back({std::move(LName), std::move(Value), H, true});
+    FEntries.emplace_back(LName, Type, Data, Row, Hash(LName));
     Place(static_cast<uint32_t>(FEntries.size()));
   }
 
@@ -260,6 +273,8 @@ public:
 
 private:
   struct TEntry {
+    TEntry(std::string_view ALName, uint32_t AType, std::string_view AData, int64_t ARow, uint32_t AHash)
+        : LName(ALName), Value{AType, std::string(AData), ARow}, Hash(AHash), Live(true) {}
     std::string LName;
     TValue Value;
     uint32_t Hash;
@@ -305,6 +320,7 @@ private:
   }
   std::vector<TEntry> FEntries;
   std::vector<TSlot> FSlots;  // a power of two, at most half full
+  bool FFilled = false;
 };
 
 class TSqliteBackend final : public TBackend {
@@ -331,6 +347,8 @@ public:
   bool KeyNames(HKEY Key, std::vector<std::string>& Names) override;
   bool ValueNames(HKEY Key, std::vector<std::string>& Names) override;
   bool QueryValue(HKEY Key, const std::string& Name, uint32_t& Type, std::string* Data) override;
+  bool QueryValueAt(HKEY Base, const std::string& Path, const std::string& Name, uint32_t& Type,
+                    std::string* Data) override;
   bool SetValue(HKEY Key, const std::string& Name, uint32_t Type, std::string_view Data) override;
   bool DeleteValue(HKEY Key, const std::string& Name) override;
   void BeginUpdate() override;
@@ -376,6 +394,7 @@ private:
   bool Resolve(int64_t& Id, const std::vector<std::string>& Parts);
   bool Lookup(int64_t Base, const std::string& Path, const std::vector<std::string>& Parts, int64_t& Id);
   TValues& Values(int64_t Id);
+  bool CachedValue(int64_t Id, const std::string& Name, uint32_t& Type, std::string* Data);
 
   sqlite3* FDb = nullptr;
   unsigned FGeneration = 0;
@@ -402,6 +421,7 @@ private:
   // up to date.
   std::map<std::pair<int64_t, std::string>, int64_t> FKeys;
   std::unordered_map<int64_t, TValues> FValues;
+  static constexpr size_t MaxKeptTables = 16;
   bool FCached = false;        // FKeys and FValues hold the committed state as of FCachedVersion
   int64_t FCachedVersion = -1;
   // The key opened last and the values asked last, found again without a lookup.
@@ -501,6 +521,9 @@ void TSqliteBackend::Revalidate() {
 }
 
 sqlite3* TSqliteBackend::ForRead() {
+  // NOTE: the common case first (asked twice for every value read): an open database of this
+  // process with its tables, outside an update block.
+  if (FDb && FDepth == 0 && !FEmpty && FBroken.empty() && FForks == ForkCount()) return FDb;
   DropInherited();
   CheckBlock(true);
   if (!FDb) {
@@ -574,7 +597,10 @@ bool TSqliteBackend::Open(bool Create) {
   FWritable = access(FileName.c_str(), W_OK) == 0 && access(Dir.c_str(), W_OK) == 0;
   const auto Connect = [&](const std::string& Name, int Flags) {
     sqlite3* D = nullptr;
-    const int Rc = sqlite3_open_v2(Name.c_str(), &D, Flags | SQLITE_OPEN_NOFOLLOW, nullptr);
+    // NOTE: the connection is used only through this backend, whose own state is not shared
+    // between threads either, so SQLite need not lock it on every call (each column read of a
+    // scan did).
+    const int Rc = sqlite3_open_v2(Name.c_str(), &D, Flags | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX, nullptr);
     if (Rc != SQLITE_OK) {
       sqlite3_close_v2(D);
       if (IsDamage(Rc)) throw TDamaged{sqlite3_errstr(Rc)};
@@ -771,7 +797,11 @@ void TSqliteBackend::ForgetKeys() {
 
 void TSqliteBackend::ForgetBlock() {
   ForgetKeys();
-  FValues.clear();
+  // NOTE: the tables of a few keys are emptied but kept, so that reading the same keys again
+  // (a form loaded at every start of a block) costs no allocation and no rehashing.
+  if (FValues.size() > MaxKeptTables) FValues.clear();
+  else
+    for (auto& [Id, Table] : FValues) Table.Clear();
   FCached = false;
   FLastValues = nullptr;
 }
@@ -912,8 +942,8 @@ bool TSqliteBackend::Lookup(int64_t Base, const std::string& Path, const std::ve
 // The key's values, read in one scan the first time the block asks.
 TValues& TSqliteBackend::Values(int64_t Id) {
   if (FLastValues && FLastValuesId == Id) return *FLastValues;
-  auto [It, Added] = FValues.try_emplace(Id);
-  if (!Added) {
+  const auto It = FValues.try_emplace(Id).first;
+  if (It->second.Filled()) {
     FLastValuesId = Id;
     FLastValues = &It->second;
     return It->second;
@@ -923,13 +953,13 @@ TValues& TSqliteBackend::Values(int64_t Id) {
     S.Bind(1, Id);
     while (S.Row()) {
       const int64_t T = S.Int(1);
-      It->second.Add(S.Bytes(0),
-                     TValue{(T >= 0 && T <= UINT32_MAX) ? static_cast<uint32_t>(T) : rvNone, S.Bytes(2), S.Int(3)});
+      It->second.Add(S.View(0), (T >= 0 && T <= UINT32_MAX) ? static_cast<uint32_t>(T) : rvNone, S.View(2), S.Int(3));
     }
   } catch (...) {
-    FValues.erase(Id);
+    It->second.Clear();
     throw;
   }
+  It->second.SetFilled();
   FLastValuesId = Id;
   FLastValues = &It->second;
   return It->second;
@@ -1028,19 +1058,31 @@ bool TSqliteBackend::QueryValue(HKEY Key, const std::string& Name, uint32_t& Typ
   int64_t Id = 0;
   bool ReadOnly = false;
   if (!Decode(Key, Id, ReadOnly) || !ForRead()) return false;
-  if (Caching()) {
-    const TValue* V = Values(Id).Find(Name);
-    if (!V) return false;
-    Type = V->Type;
-    if (Data) *Data = V->Data;
-    return true;
-  }
+  if (Caching()) return CachedValue(Id, Name, Type, Data);
   TStmt S(*this, "SELECT type, data FROM vals WHERE key = ?1 AND lname = ?2");
   if (!S.Bind(1, Id).Bind(2, LowerCase(Name)).Row()) return false;
   const int64_t T = S.Int(0);
   Type = (T >= 0 && T <= UINT32_MAX) ? static_cast<uint32_t>(T) : rvNone;
   if (Data) *Data = S.Bytes(1);
   return true;
+}
+
+bool TSqliteBackend::CachedValue(int64_t Id, const std::string& Name, uint32_t& Type, std::string* Data) {
+  const TValue* V = Values(Id).Find(Name);
+  if (!V) return false;
+  Type = V->Type;
+  if (Data) *Data = V->Data;
+  return true;
+}
+
+bool TSqliteBackend::QueryValueAt(HKEY Base, const std::string& Path, const std::string& Name, uint32_t& Type,
+                                  std::string* Data) {
+  int64_t Id = 0;
+  bool ReadOnly = false;
+  // NOTE: the common case, the key opened last (a section read value by value in a block).
+  if (Decode(Base, Id, ReadOnly) && ForRead() && Caching() && FLastKey != 0 && FLastBase == Id && FLastPath == Path)
+    return CachedValue(FLastKey, Name, Type, Data);
+  return TBackend::QueryValueAt(Base, Path, Name, Type, Data);
 }
 
 bool TSqliteBackend::SetValue(HKEY Key, const std::string& Name, uint32_t Type, std::string_view Data) {
@@ -1075,7 +1117,7 @@ bool TSqliteBackend::SetValue(HKEY Key, const std::string& Name, uint32_t Type, 
     Row = S.Int(0);
     return true;
   }, true);
-  if (Ok && Cached && Row != 0) Cached->Put(std::move(LName), TValue{Type, std::string(Data), Row});
+  if (Ok && Cached && Row != 0) Cached->Put(LName, Type, Data, Row);
   else if (Ok && Cached) Cached->Erase(LName);  // unchanged by the statement: no row id to keep
   return Ok;
 }
