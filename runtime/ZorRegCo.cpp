@@ -171,17 +171,32 @@ TComponent* Target(TComponent* ARoot, const std::string& AName, TObject* ABound)
   // NOTE: a bound component is owned by ARoot: the removal notices take entries out before
   // one goes, and leaving the owner clears every binding.
   auto* Bound = static_cast<TComponent*>(ABound);
-  if (Bound && SameText(Bound->Name(), AName)) return Bound;
+  if (Bound && (Bound->Name() == AName || SameText(Bound->Name(), AName))) return Bound;
   return ARoot->FindComponent(AName);
+}
+
+// Asks for the memory of a component bound a few entries ahead, so that it is in the cache by
+// the time it is visited. NOTE: with thousands of components every first touch of one (its
+// name, then the fields its class's values come from) was a wait for memory, and that wait,
+// not the work, was most of a Load's time. A prefetch never faults; about a control's size is
+// fetched.
+void PrefetchComponent(const TObject* AObject) {
+  constexpr uintptr_t Bytes = 768, Line = 64;
+  const auto Start = reinterpret_cast<uintptr_t>(AObject);
+  for (uintptr_t Offset = 0; Offset < Bytes; Offset += Line) __builtin_prefetch(reinterpret_cast<const void*>(Start + Offset));
 }
 
 // Calls AVisit for the target of each entry, in list order; entries that name nothing are
 // passed over. A visit may change the list (a component destroyed, renamed or made).
 template <class F>
 void WalkList(TZorCompList& AList, TComponent* ARoot, F AVisit) {
+  constexpr int Ahead = 2;
   const int Count = AList.Count();
-  for (int I = 0; I < Count && I < AList.Count(); ++I)
+  for (int I = 0; I < Count && I < AList.Count(); ++I) {
+    if (I + Ahead < AList.Count())
+      if (const TObject* Next = AList.Objects(I + Ahead)) PrefetchComponent(Next);
     if (TComponent* C = Target(ARoot, AList.Strings(I), AList.Objects(I))) AVisit(C);
+  }
 }
 }  // namespace
 
