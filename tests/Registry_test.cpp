@@ -329,6 +329,36 @@ TEST_F(RegistryTest, IniFileSectionsAreSubkeys) {
   EXPECT_EQ(Ini.ReadString("", "Top", ""), "at the key itself");  // the current key stays current
 }
 
+// Every spelling of a section path reaches the key OpenKey would, inside a read block (where
+// the key read last is found again without a lookup) as outside one.
+TEST_F(RegistryTest, SectionPathsReadWhatOpenKeyWouldOpen) {
+  {
+    TRegIniFile Ini("Software\\ZOR");
+    Ini.WriteString("A\\B", "V", "deep");
+    Ini.WriteString("A", "V", "shallow");
+  }
+  struct TCase {
+    const char* Section;
+    const char* Expected;
+  };
+  const TCase Cases[] = {
+      {"A\\B", "deep"},   {"a\\b", "deep"}, {"A\\B\\", "deep"}, {"A\\\\B", "deep"}, {"\\Software\\ZOR\\A\\B", "deep"},
+      {"A", "shallow"}, {"\\A", "-"},     {"B", "-"},       {"A\\B\\C", "-"},
+  };
+  TRegIniFile Ini("Software\\ZOR");
+  TRegIniFile Missing("Software\\Nowhere");  // named, not made: only absolute sections lie below the root
+  for (const bool InBlock : {false, true}) {
+    if (InBlock) Ini.BeginRead();
+    for (int Round = 0; Round < 2; ++Round)
+      for (const TCase& C : Cases) {
+        EXPECT_EQ(Ini.ReadString(C.Section, "v", "-"), C.Expected) << C.Section << (InBlock ? " in a block" : "");
+        EXPECT_EQ(Missing.ReadString(C.Section, "V", "-"), C.Section[0] == '\\' ? C.Expected : "-") << C.Section;
+      }
+    if (InBlock) Ini.EndRead();
+  }
+  EXPECT_FALSE(Missing.KeyExists("\\Software\\Nowhere"));
+}
+
 TEST_F(RegistryTest, IntegerTextThatIsNoIntegerGivesTheDefault) {
   TRegIniFile Ini("Software\\ZOR");
   for (const char* Text : {"wide", "", "12x", "99999999999"}) {
