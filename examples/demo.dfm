@@ -2,7 +2,7 @@ object DemoForm: TDemoForm
   Left = 120
   Top = 90
   Width = 480
-  Height = 360
+  Height = 440
   Caption = 'ZorRegComp demo (registry)'
   HorzScrollBar.Range = 800
   VertScrollBar.Range = 600
@@ -25,7 +25,7 @@ object DemoForm: TDemoForm
     Left = 0
     Top = 0
     Width = 120
-    Height = 360
+    Height = 440
     Align = alLeft
     Caption = 'Panel'
   end
@@ -76,11 +76,19 @@ object DemoForm: TDemoForm
     Height = 16
     Position = 50
   end
-  object Copies: TUpDown
+  object CopiesEdit: TEdit
     Left = 340
+    Top = 28
+    Width = 36
+    Height = 21
+    Text = '1'
+  end
+  object Copies: TUpDown
+    Left = 376
     Top = 28
     Width = 16
     Height = 21
+    Associate = CopiesEdit
     Min = 1
     Max = 99
     Position = 1
@@ -96,8 +104,8 @@ object DemoForm: TDemoForm
   object Calendar: TMonthCalendar
     Left = 130
     Top = 220
-    Width = 200
-    Height = 100
+    Width = 250
+    Height = 170
     Date = 45292
   end
   object Notes: TScrollBox
@@ -107,5 +115,19 @@ object DemoForm: TDemoForm
     Height = 120
     HorzScrollBar.Range = 400
     VertScrollBar.Range = 400
+    object FirstNote: TLabel
+      Left = 8
+      Top = 8
+      Width = 80
+      Height = 13
+      Caption = 'First note'
+    end
+    object LaterNote: TLabel
+      Left = 40
+      Top = 130
+      Width = 80
+      Height = 13
+      Caption = 'Later note'
+    end
   end
 end

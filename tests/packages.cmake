@@ -46,12 +46,14 @@ if(ZOR_DOXYGEN AND NOT WIN32)
            WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
 endif()
 
-# The demo's table: each kept value as designed, as saved and as restored, for both stores.
-if(NOT WIN32 AND TARGET zorform)
+# The demo's table: each kept value as designed, as saved and as restored, for both stores;
+# and its two pictures of the form, as designed and as restored.
+if(NOT WIN32 AND TARGET zorform AND TARGET zorws_qt)
   foreach(store registry ini)
-    add_test(NAME Demo.Table_${store} COMMAND ${PROJECT_SOURCE_DIR}/examples/run-demo.sh ${store} ${CMAKE_BINARY_DIR})
+    add_test(NAME Demo.Table_${store}
+             COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/demo_check.sh ${store} ${CMAKE_BINARY_DIR} ${CMAKE_CURRENT_BINARY_DIR}/demo)
     set_tests_properties(Demo.Table_${store} PROPERTIES
-      PASS_REGULAR_EXPRESSION "\nUserName +guest +Ada Lovelace +Ada Lovelace\n(.*\n)?Due.Time +[^ ]+ [AP]M +6:00:00 PM +6:00:00 PM\n"
+      PASS_REGULAR_EXPRESSION "\nUserName +guest +Ada Lovelace +Ada Lovelace\n(.*\n)?Due.Time +[^ ]+ [AP]M +6:00:00 PM +6:00:00 PM\n(.*\n)*pictures: designed [0-9]+x[0-9]+ restored [0-9]+x[0-9]+\n"
       ENVIRONMENT "ZOR_REGISTRY=;ZOR_WINDOWS_DIR=")
   endforeach()
 endif()
