@@ -4,7 +4,7 @@
 //   cmake --preset gen4 && cmake --build --preset gen4 -j6
 //   build/gen4/bench/bench_zorregco                          # every row, then the table
 //   build/gen4/bench/bench_zorregco --benchmark_filter=Ini   # only the benchmarks named so
-//   ZOR_BENCH_ROUNDS=5 build/gen4/bench/bench_zorregco       # fewer rounds (default 15)
+//   ZOR_BENCH_ROUNDS=5 build/gen4/bench/bench_zorregco       # fewer rounds (default 15; start-up 3x)
 // The start-up rows run the zorform of this build (../tools/zorform/zorform from this program),
 // the cold registry Load rows its zorreg; ZOR_TOOLS may name another folder holding both. Everything is written to a scratch folder under $TMPDIR, removed
 // at the end; the large INI files and registry databases need about 300 MB there.
@@ -852,8 +852,10 @@ void RegisterAll() {
   auto Timed = [R](benchmark::internal::Benchmark* B) {
     B->UseManualTime()->Iterations(R)->Unit(benchmark::kMillisecond);
   };
-  Timed(benchmark::RegisterBenchmark("BM_Startup/6MB", BM_Startup, 6));
-  Timed(benchmark::RegisterBenchmark("BM_Startup/64MB", BM_Startup, 64));
+  // Whole processes of a few milliseconds vary the most from round to round, and cost little.
+  for (int Megabytes : {6, 64})
+    benchmark::RegisterBenchmark(("BM_Startup/" + std::to_string(Megabytes) + "MB").c_str(), BM_Startup, Megabytes)
+        ->UseManualTime()->Iterations(3 * R)->Unit(benchmark::kMillisecond);
   Timed(benchmark::RegisterBenchmark("BM_Registry", BM_Registry));
   Timed(benchmark::RegisterBenchmark("BM_Ini", BM_Ini));
   Timed(benchmark::RegisterBenchmark("BM_Growth/Registry", BM_Growth, skRegistry));
