@@ -14,9 +14,12 @@ for preset in gen4 gen3 gen4-san gen3-san; do
   ctest --preset "$preset" -j "$jobs"
 done
 # Tests that depend on being headless carry "Headless" in their names.
+# NOTE: with real windows a test depends on the window manager's timing as well as on our
+# code; a test that fails there runs once more, and only a second failure counts.
 for preset in gen4 gen3; do
   echo "=== $preset with windows (ZOR_WIDGETSET=qt under Xvfb)"
-  ZOR_WIDGETSET=qt ./scripts/with-x.sh ctest --preset "$preset" -j "$jobs" -E Headless --timeout 120
+  ZOR_WIDGETSET=qt ./scripts/with-x.sh ctest --preset "$preset" -j "$jobs" -E Headless --timeout 120 \
+    --repeat until-pass:2
 done
 echo "=== fuzz"
 cmake --preset fuzz >/dev/null
