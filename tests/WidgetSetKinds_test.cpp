@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "TestEnv.h"
+#include "WindowWait.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/ComCtrlsViews.h"
 #include "platform/vcl/DBGrids.h"
@@ -33,10 +34,9 @@ protected:
     return C;
   }
   // Shows the form and waits until it has been painted.
-  void ShowPainted() {
+  ::testing::AssertionResult ShowPainted() {
     Form->Show();
-    while (!Form->Painted()) Application->HandleMessage();
-    Application->ProcessMessages();
+    return TestEnv::WaitPainted(Form);
   }
   static void Input(TWinControl* AControl, const std::string& AAction, const std::string& AArg = "") {
     ASSERT_TRUE(ZorWS::WidgetSet().SimulateInput(AControl->Handle(), AAction, AArg)) << AAction << " " << AArg;
@@ -178,7 +178,7 @@ TEST_F(WindowKinds, InputComesBackIntoTheControls) {
   Tree->Items()->AddChild(Tree->Items()->Add(nullptr, "root"), "child");
   auto* Grid = Add<TStringGrid>();
   Grid->SetBounds(8, 270, 320, 120);
-  ShowPainted();
+  ASSERT_TRUE(ShowPainted());
 
   Input(UpDown, "click", "8,4");
   Input(UpDown, "click", "8,4");

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "TestEnv.h"
+#include "WindowWait.h"
 #include "platform/vcl/CheckLst.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
@@ -14,6 +15,7 @@
 namespace {
 
 using TestEnv::TScopedEnv;
+using TestEnv::WaitPainted;
 using ZorWS::TWSRect;
 
 // Whether any of Qt's libraries is mapped into this process.
@@ -128,11 +130,6 @@ protected:
     ZorWS::UseWidgetSet(ZorWS::WindowedWidgetSet());
   }
   void TearDown() override { Application->DestroyForms(); }
-  // Handles events until the form has been painted.
-  static void WaitPainted(TCustomForm* AForm) {
-    while (!AForm->Painted()) Application->HandleMessage();
-    Application->ProcessMessages();
-  }
   // Input as a person gives it, to the window of AControl.
   static void Input(TWinControl* AControl, const std::string& AAction, const std::string& AArg = "") {
     ASSERT_TRUE(ZorWS::WidgetSet().SimulateInput(AControl->Handle(), AAction, AArg)) << AAction;
@@ -170,7 +167,7 @@ TEST_F(Windows, WhatThePersonDoesComesBackWithTheEvents) {
   auto* Memo = Put<TMemo>(Form, 220);
   Memo->Lines()->Add("first");
   Form->Show();
-  WaitPainted(Form);
+  ASSERT_TRUE(WaitPainted(Form));
   Log.clear();
 
   // The first control took the focus when the form came up.
@@ -248,7 +245,7 @@ TEST_F(Windows, KeysRunTheShortcutsOfTheMenus) {
   Menu->Items()->Add(Item);
   Edit->SetPopupMenu(Menu);
   Form->Show();
-  WaitPainted(Form);
+  ASSERT_TRUE(WaitPainted(Form));
   Input(Edit, "click");
   Input(Edit, "key", "Ctrl+K");
   Input(Edit, "type", "k");
@@ -262,7 +259,7 @@ TEST_F(Windows, AFocusedControlCanGo) {
   auto* First = Put<TEdit>(Form, 8);
   auto* Second = Put<TEdit>(Form, 40);
   Form->Show();
-  WaitPainted(Form);
+  ASSERT_TRUE(WaitPainted(Form));
   Input(First, "click");
   ASSERT_EQ(Form->ActiveControl(), First);
   // The focus its window hands on as it goes reaches no control while one is going.
@@ -279,7 +276,7 @@ TEST_F(Windows, CheckListBoxesFollowTheirRulesForClicks) {
   int Clicks = 0;
   List->OnClickCheck = TNotifyEvent(nullptr, "", [&](TObject*) { ++Clicks; });
   Form->Show();
-  WaitPainted(Form);
+  ASSERT_TRUE(WaitPainted(Form));
   Input(List, "click", "20,8");
   Input(List, "key", "Space");
   EXPECT_EQ(List->State(0), cbChecked);
@@ -333,7 +330,7 @@ TEST_F(Windows, AFormGivenItsBoundsBackComesBackAtTheSamePlaceAndSize) {
   auto* Form = new TForm(Application);
   Form->SetBounds(120, 90, 420, 310);
   Form->Show();
-  WaitPainted(Form);
+  ASSERT_TRUE(WaitPainted(Form));
   EXPECT_EQ((TWSRect{Form->Left(), Form->Top(), Form->Width(), Form->Height()}), (TWSRect{120, 90, 420, 310}));
   // The client area is the window's own, inside the real frame.
   EXPECT_LE(Form->ClientWidth(), 420);

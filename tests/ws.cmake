@@ -1,5 +1,5 @@
 # The widget sets: choosing one, controls with and without windows.
-zor_test(test_ws SOURCES WidgetSet_test.cpp LIBS zor_vclx zor_lists ${zor_lists_base})
+zor_test(test_ws SOURCES WidgetSet_test.cpp LIBS zor_vclx zor_lists ${zor_lists_base} TIMEOUT 120)
 
 # A person's session through a private X server, driven with xdotool (skipped without it).
 if(NOT WIN32 AND TARGET zorform AND TARGET zorreg)
@@ -13,4 +13,5 @@ if(NOT WIN32 AND TARGET zorform AND TARGET zorws_qt)
   add_test(NAME Windows.ZorformWithoutDisplay
            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/tool_e2e.sh $<TARGET_FILE:zorform>
                    ${CMAKE_CURRENT_SOURCE_DIR}/windows/notes.dfm)
+  set_tests_properties(Windows.ZorformWithoutDisplay PROPERTIES TIMEOUT 60)
 endif()
