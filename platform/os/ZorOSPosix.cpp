@@ -186,9 +186,12 @@ void ReadAll(int Fd, const struct stat& St, const std::string& What, std::string
   std::string Result;
   Result.resize(static_cast<size_t>(St.st_size));
   size_t Done = 0;
+  // NOTE: once the size fstat gave is read, the end is probed with a small buffer: growing
+  // the result there would double its room for a file that did not grow.
+  char Probe[4096];
   for (;;) {
-    if (Done == Result.size()) Result.resize(Done + 65536);  // the file grew since fstat
-    const ssize_t N = ::read(Fd, Result.data() + Done, Result.size() - Done);
+    const bool Full = Done == Result.size();
+    const ssize_t N = Full ? ::read(Fd, Probe, sizeof Probe) : ::read(Fd, Result.data() + Done, Result.size() - Done);
     if (N < 0 && errno == EINTR) continue;
     if (N < 0) {
       const int Code = errno;
@@ -196,6 +199,7 @@ void ReadAll(int Fd, const struct stat& St, const std::string& What, std::string
       Fail(What, Code);
     }
     if (N == 0) break;
+    if (Full) Result.append(Probe, static_cast<size_t>(N));  // the file grew since fstat
     Done += static_cast<size_t>(N);
   }
   ::close(Fd);

@@ -53,11 +53,11 @@ size_t Find(std::string_view S, char C) {
 std::string_view UpToNul(std::string_view S) { return S.substr(0, Find(S, '\0')); }
 
 // What a read gives for a stored value: trimmed, without enclosing matching quotes, up to a NUL.
-std::string Unquote(std::string_view Raw) {
+std::string_view Unquote(std::string_view Raw) {
   std::string_view V = IniTrimmed(Raw);
   if (V.size() >= 2 && V.front() == V.back() && (V.front() == '"' || V.front() == '\''))
     V = V.substr(1, V.size() - 2);
-  return std::string(UpToNul(V));
+  return UpToNul(V);
 }
 
 constexpr std::string_view Utf8Bom = "\xEF\xBB\xBF";
@@ -278,6 +278,22 @@ TLineInfo Classify(std::string_view Text) {
 // The name of an entry line, as Classify gives it, found with less work.
 std::string_view EntryNameOf(std::string_view Text) { return UpToNul(IniTrimmed(Text.substr(0, Find(Text, '=')))); }
 
+// The most a line's Plain mark can tell.
+constexpr size_t PlainLimit = 4095;
+
+// For an entry line whose name is the text before its first '=' and whose read value is the
+// text after it, both as they stand (no blanks around them, no quotes, no NUL): 1 + where the
+// '=' stands. 0 for any other line, and for one whose '=' stands too far in to tell.
+uint32_t PlainOf(std::string_view Text, TLineKind Kind) {
+  if (Kind != lkEntry) return 0;
+  const size_t Eq = Find(Text.substr(0, PlainLimit), '=');
+  if (Eq == 0 || Eq == std::string_view::npos) return 0;
+  const std::string_view Name = Text.substr(0, Eq), Value = Text.substr(Eq + 1);
+  if (IniBlank(Name.front()) || IniBlank(Name.back()) || IniNeedsQuotes(Value)) return 0;
+  if (std::memchr(Text.data(), '\0', Text.size()) != nullptr) return 0;
+  return static_cast<uint32_t>(Eq + 1);
+}
+
 // True for an entry the lists show: one with a value whose name is neither empty nor a comment.
 bool IsListed(const TLineInfo& I) { return I.Kind == lkEntry && I.HasValue && !I.Name.empty() && I.Name.front() != ';'; }
 
@@ -428,6 +444,7 @@ struct TLine {
   uint64_t Kind : 2;      // TLineKind
   uint64_t Dead : 1;      // removed by a write
   uint64_t Listed : 1;    // an entry the lists show
+  uint64_t Plain : 12;    // PlainOf its text: its name and value are read without more work
   uint32_t Length = 0;
   uint32_t Block = 0;
 };
@@ -468,9 +485,10 @@ public:
   void Parse(std::string Data);
   // The bytes last parsed or settled: the file as this model knows it.
   const std::string& Raw() const { return FRaw; }
-  // The stored value (trimmed, still quoted) of the first entry of a name in the first copy
-  // of a section; nullopt when there is none or it has no value. Valid until the next change.
-  std::optional<std::string_view> Value(std::string_view Section, std::string_view Name);
+  // The value of the first entry of a name in the first copy of a section, as a read gives it
+  // (trimmed, without enclosing quotes, up to a NUL); nullopt when there is none or it has no
+  // value. Valid until the next change.
+  std::optional<std::string_view> Read(std::string_view Section, std::string_view Name);
   // The listed names of the first copy of a section, each as often as it occurs.
   std::vector<std::string> Names(std::string_view Section);
   // The names of every header, in file order.
@@ -490,6 +508,11 @@ private:
     const TLine& L = FLines[Id];
     if (!L.InArena) return {Base() + L.Start, L.Length};
     return {FArena[L.Start >> 32].data() + (L.Start & 0xFFFFFFFFu), L.Length};
+  }
+  // The name of entry line Id, as EntryNameOf gives it.
+  std::string_view NameOf(uint32_t Id) const {
+    const std::string_view T = TextOf(Id);
+    return FLines[Id].Plain ? T.substr(0, FLines[Id].Plain - 1) : EntryNameOf(T);
   }
   std::string_view BlockName(uint32_t B) const { return B == 0 ? std::string_view() : Classify(TextOf(FBlocks[B].First)).Name; }
   uint32_t EntryHash(uint32_t B, std::string_view Name) const { return HashOf(Name) ^ (B * 0x9E3779B1u); }
@@ -561,6 +584,7 @@ void TIniText::Parse(std::string Data) {
     Line.Kind = I.Kind;
     Line.Dead = 0;
     Line.Listed = IsListed(I);
+    Line.Plain = PlainOf(L, I.Kind);
     Line.Length = static_cast<uint32_t>(L.size());
     Line.Block = static_cast<uint32_t>(FBlocks.size() - 1);
     B.Count = B.Count + 1;
@@ -593,12 +617,12 @@ void TIniText::Index(uint32_t B) {
   const auto Take = [&](uint32_t Id, uint32_t Hash) {
     if (FLines[Id].Dead || FLines[Id].Kind != lkEntry) return;
     const uint32_t Earlier = FEntries.Find(Hash, [&](uint32_t E) {
-      return FLines[E].Block == B && !FLines[E].Dead && SameKey(EntryNameOf(TextOf(E)), EntryNameOf(TextOf(Id)));
+      return FLines[E].Block == B && !FLines[E].Dead && SameKey(NameOf(E), NameOf(Id));
     });
     if (Earlier == None) return FEntries.Insert(Hash, Id);
     K.Duplicates = 1;
   };
-  const auto HashOfLine = [&](uint32_t Id) { return FLines[Id].Kind == lkEntry ? EntryHash(B, EntryNameOf(TextOf(Id))) : 0; };
+  const auto HashOfLine = [&](uint32_t Id) { return FLines[Id].Kind == lkEntry ? EntryHash(B, NameOf(Id)) : 0; };
   if (K.Added == None)
     return Pipelined(
         K.Count, FEntries, [&](uint32_t I) { return HashOfLine(K.First + I); },
@@ -637,22 +661,23 @@ uint32_t TIniText::FirstBlock(std::string_view Section) {
 uint32_t TIniText::FirstEntry(uint32_t B, std::string_view Name, bool Scan) const {
   const auto Matches = [&](uint32_t Id) {
     const TLine& L = FLines[Id];
-    return !L.Dead && L.Kind == lkEntry && L.Block == B && SameKey(EntryNameOf(TextOf(Id)), Name);
+    return !L.Dead && L.Kind == lkEntry && L.Block == B && SameKey(NameOf(Id), Name);
   };
   if (FBlocks[B].Indexed && !Scan) return FEntries.Find(EntryHash(B, Name), Matches);
   return Each(B, Matches);
 }
 
-std::optional<std::string_view> TIniText::Value(std::string_view Section, std::string_view Name) {
+std::optional<std::string_view> TIniText::Read(std::string_view Section, std::string_view Name) {
   const uint32_t B = FirstBlock(Section);
   if (B == None) return std::nullopt;
   const uint32_t E = FirstEntry(B, IniTrimmed(Name));
   if (E == None) return std::nullopt;
-  // NOTE: an entry's value is what follows its first '=', as Classify reads it.
   const std::string_view T = TextOf(E);
+  if (const uint32_t P = FLines[E].Plain) return T.substr(P);
+  // NOTE: an entry's value is what follows its first '=', as Classify reads it.
   const size_t Eq = Find(T, '=');
   if (Eq == std::string_view::npos) return std::nullopt;
-  return IniTrimmed(T.substr(Eq + 1));
+  return Unquote(T.substr(Eq + 1));
 }
 
 std::vector<std::string> TIniText::Names(std::string_view Section) {
@@ -660,7 +685,7 @@ std::vector<std::string> TIniText::Names(std::string_view Section) {
   const uint32_t B = FirstBlock(Section);
   if (B == None) return R;
   Each(B, [&](uint32_t Id) {
-    if (!FLines[Id].Dead && FLines[Id].Listed) R.emplace_back(EntryNameOf(TextOf(Id)));
+    if (!FLines[Id].Dead && FLines[Id].Listed) R.emplace_back(NameOf(Id));
     return false;
   });
   return R;
@@ -695,6 +720,7 @@ uint32_t TIniText::NewLine(uint32_t B, std::string_view A, std::string_view Bc, 
   const TLineInfo I = Classify(TextOf(Id));
   L.Kind = I.Kind;
   L.Listed = IsListed(I);
+  L.Plain = PlainOf(TextOf(Id), I.Kind);
   return Id;
 }
 
@@ -715,18 +741,21 @@ void TIniText::Set(const TIniOp& Op) {
   }
   const std::string_view Name = IniTrimmed(Op.Ident);
   if (const uint32_t E = FirstEntry(B, Name); E != None) {
-    const TLineInfo Old = Classify(TextOf(E));
+    TLine& L = FLines[E];
+    const std::string_view OldText = TextOf(E);
+    const TLineInfo Old = L.Plain ? TLineInfo{lkEntry, OldText.substr(0, L.Plain - 1), true, OldText.substr(L.Plain)}
+                                  : Classify(OldText);
     if (Old.HasValue && Old.Value == Op.Value) return;
     // The line keeps the file's spelling of the name.
     // NOTE: the old text stays where it is while the new one is written: a buffer of the
     // arena never moves, and the file's text is not touched.
     const std::string_view Spelt = Old.Name;
-    TLine& L = FLines[E];
     L.Length = static_cast<uint32_t>(Spelt.size() + 1 + Op.Value.size());
     L.Start = Write(L.Length).append(Spelt).append("=").append(Op.Value).size() - L.Length;
     L.Start = L.Start | static_cast<uint64_t>(FArena.Count() - 1) << 32;
     L.InArena = 1;
     L.Listed = !Spelt.empty() && Spelt.front() != ';';
+    L.Plain = PlainOf(TextOf(E), lkEntry);
     // Only a name starting with '[' or a value with blanks around it can make the new text
     // read as something else.
     if ((!Spelt.empty() && Spelt.front() == '[') || IniTrimmed(Op.Value).size() != Op.Value.size()) {
@@ -890,8 +919,8 @@ public:
 
   std::string ReadString(const std::string& Section, const std::string& Ident, const std::string& Default) override {
     return Guarded([&] {
-      const std::optional<std::string_view> V = Current().Value(Section, Ident);
-      return V ? Unquote(*V) : DefaultOf(Default);
+      const std::optional<std::string_view> V = Current().Read(Section, Ident);
+      return V ? std::string(*V) : DefaultOf(Default);
     });
   }
 
@@ -909,8 +938,8 @@ public:
       TIniText& T = Current();
       std::vector<std::string> Lines = T.Names(Section);
       for (std::string& Line : Lines) {
-        const std::optional<std::string_view> V = T.Value(Section, Line);
-        Line += "=" + (V ? Unquote(*V) : std::string());
+        const std::optional<std::string_view> V = T.Read(Section, Line);
+        Line.append("=").append(V ? *V : std::string_view());
       }
       return Lines;
     });
