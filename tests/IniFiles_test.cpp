@@ -454,6 +454,16 @@ TEST_F(IniFileTest, LargeUpdateBlocksReadBackWhatTheyHold) {
   TIniFile Fresh(F);
   EXPECT_EQ(Fresh.ReadString("S", "v0", "-"), "old");
   for (int I = 0; I < N; ++I) ASSERT_EQ(Fresh.ReadString(Section(I), Name(I), "-"), Value(I)) << I;
+  // Then a block of one section that reads nothing, as a form's save: every value rewritten in
+  // place, and read back by the store that wrote them and by a fresh one.
+  const auto Again = [](int I) { return "again " + std::to_string(I * 7); };
+  Ini.BeginUpdate();
+  for (int I = 1; I < N; I += 3) Ini.WriteString("S", Name(I), Again(I));
+  Ini.EndUpdate();
+  TIniFile Later(F);
+  for (TIniFile* Reader : {&Ini, &Later})
+    for (int I = 0; I < N; ++I)
+      ASSERT_EQ(Reader->ReadString(Section(I), Name(I), "-"), I % 3 == 1 ? Again(I) : Value(I)) << I;
 }
 
 TEST_F(IniFileTest, CancelledBlocksWriteNothing) {

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace ZorOS {
 
@@ -39,6 +41,12 @@ void ForceDirectories(const std::string& Dir, bool Private = false);
 // symbolic link at the target. An existing file keeps its mode; a new one gets Mode less the
 // umask, as any file the user creates.
 void AtomicWriteFile(const std::string& FileName, const std::string& Data, unsigned Mode = 0666);
+// Receives a file's bytes in pieces, in order.
+using TWriteSink = std::function<void(std::string_view)>;
+// The same for the bytes Produce hands to its sink, so that they need never be in memory at
+// once. What Produce raises ends the write: the file stays as it was.
+void AtomicWriteFile(const std::string& FileName, const std::function<void(const TWriteSink&)>& Produce,
+                     unsigned Mode = 0666);
 // Reads a whole file; false when it does not exist. Raises EOSError on other failures.
 bool ReadWholeFile(const std::string& FileName, std::string& Data);
 

@@ -64,7 +64,7 @@ std::string FolderOf(const std::string& FileName) {
   return FileName.substr(0, Slash);
 }
 
-void WriteAll(int Fd, const std::string& Data, const std::string& What) {
+void WriteAll(int Fd, std::string_view Data, const std::string& What) {
   size_t Done = 0;
   while (Done < Data.size()) {
     const ssize_t N = ::write(Fd, Data.data() + Done, Data.size() - Done);
@@ -299,6 +299,10 @@ void ForceDirectories(const std::string& Dir, bool Private) {
 }
 
 void AtomicWriteFile(const std::string& FileName, const std::string& Data, unsigned Mode) {
+  AtomicWriteFile(FileName, [&](const TWriteSink& Put) { Put(Data); }, Mode);
+}
+
+void AtomicWriteFile(const std::string& FileName, const std::function<void(const TWriteSink&)>& Produce, unsigned Mode) {
   const std::string What = "Unable to write to " + FileName;
   struct stat St{};
   bool Exists = false;
@@ -315,7 +319,7 @@ void AtomicWriteFile(const std::string& FileName, const std::string& Data, unsig
   const int Fd = MakeTemporary(FileName, Exists ? 0600 : Mode, Temp);
   if (Fd < 0) Fail(What, errno);
   try {
-    WriteAll(Fd, Data, What);
+    Produce([&](std::string_view Piece) { WriteAll(Fd, Piece, What); });
     if (Exists && ::fchmod(Fd, St.st_mode & 07777) != 0) Fail(What, errno);
     // A file another user owns keeps its owner when root rewrites it.
     if (Exists && ::geteuid() == 0 && St.st_uid != 0 && ::fchown(Fd, St.st_uid, St.st_gid) != 0) Fail(What, errno);

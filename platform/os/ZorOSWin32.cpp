@@ -141,6 +141,10 @@ void ForceDirectories(const std::string& Dir, bool Private) {
 }
 
 void AtomicWriteFile(const std::string& FileName, const std::string& Data, unsigned Mode) {
+  AtomicWriteFile(FileName, [&](const TWriteSink& Put) { Put(Data); }, Mode);
+}
+
+void AtomicWriteFile(const std::string& FileName, const std::function<void(const TWriteSink&)>& Produce, unsigned Mode) {
   (void)Mode;  // access lists are inherited from the folder
   const std::string What = "Unable to write to " + FileName;
   const DWORD Attr = ::GetFileAttributesA(FileName.c_str());
@@ -155,13 +159,22 @@ void AtomicWriteFile(const std::string& FileName, const std::string& Data, unsig
     THandle F;
     F.H = ::CreateFileA(Temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (F.H == INVALID_HANDLE_VALUE) Fail(What, ::GetLastError());
-    size_t Done = 0;
     DWORD Code = 0;
-    while (Code == 0 && Done < Data.size()) {
-      const DWORD Chunk = static_cast<DWORD>(std::min<size_t>(Data.size() - Done, size_t{1} << 30));
-      DWORD Written = 0;
-      if (::WriteFile(F.H, Data.data() + Done, Chunk, &Written, nullptr)) Done += Written;
-      else Code = ::GetLastError();
+    const auto Put = [&](std::string_view Data) {
+      for (size_t Done = 0; Code == 0 && Done < Data.size();) {
+        const DWORD Chunk = static_cast<DWORD>(std::min<size_t>(Data.size() - Done, size_t{1} << 30));
+        DWORD Written = 0;
+        if (::WriteFile(F.H, Data.data() + Done, Chunk, &Written, nullptr)) Done += Written;
+        else Code = ::GetLastError();
+      }
+    };
+    try {
+      Produce(Put);
+    } catch (...) {
+      ::CloseHandle(F.H);
+      F.H = INVALID_HANDLE_VALUE;
+      ::DeleteFileA(Temp.c_str());
+      throw;
     }
     if (Code == 0 && !::FlushFileBuffers(F.H)) Code = ::GetLastError();
     if (Code != 0) {

@@ -158,28 +158,43 @@ public:
   bool Empty() const { return FChunks.empty(); }
   size_t Count() const { return FChunks.size(); }
   const std::string& operator[](size_t I) const { return FChunks[I]; }
+  // Takes buffer I out; the others stay where they are.
+  std::string Take(size_t I) { return std::move(FChunks[I]); }
+  // Keeps Buffer's room for the buffers to come.
+  void Adopt(std::string&& Buffer) {
+    Buffer.clear();
+    FSpare.push_back(std::move(Buffer));
+  }
   void Clear() {
     FChunks.clear();
+    FSpare.clear();
     FHeld = 0;
   }
   // The buffer the next Need bytes go to, with room for them.
   std::string& Room(size_t Need) {
     if (FChunks.empty() || FChunks.back().capacity() - FChunks.back().size() < Need) {
       if (!FChunks.empty()) FHeld += FChunks.back().size();
-      FChunks.emplace_back().reserve(std::max(Need, std::clamp<size_t>(FHeld / 8, 4096, size_t{1} << 20)));
+      if (!FSpare.empty() && FSpare.back().capacity() >= Need) {
+        FChunks.push_back(std::move(FSpare.back()));
+        FSpare.pop_back();
+      } else {
+        FChunks.emplace_back().reserve(std::max(Need, std::clamp<size_t>(FHeld / 8, 4096, size_t{1} << 20)));
+      }
     }
     return FChunks.back();
   }
 
 private:
   std::vector<std::string> FChunks;
+  std::vector<std::string> FSpare;  // room let go of elsewhere, used before new room is made
   size_t FHeld = 0;
 };
 
 // The calls that changed the file, kept so that they can be replayed over any version of it.
 // NOTE: one after another in a few large buffers, each a kind, the sizes and then the bytes of
-// its section (not again when it is the one before), name and value: a large update block holds
-// about the bytes it writes, and never moves them, so the views it gives stay valid.
+// its section (not again when it is the one before in the same buffer), name and value: a large
+// update block holds about the bytes it writes, and never moves them, so the views it gives stay
+// valid; and a buffer once replayed can go.
 class TIniOpLog {
 public:
   // Where Replay goes on: the next call's place, and the section of the one before.
@@ -195,8 +210,9 @@ public:
   }
 
   void Add(const TIniOp& Op) {
-    const bool Same = !FChunks.Empty() && Op.Section == FLastSection;
-    std::string& C = FChunks.Room(2 + 3 * 10 + (Same ? 0 : Op.Section.size()) + Op.Ident.size() + Op.Value.size());
+    const size_t Buffers = FChunks.Count();
+    std::string& C = FChunks.Room(2 + 3 * 10 + Op.Section.size() + Op.Ident.size() + Op.Value.size());
+    const bool Same = FChunks.Count() == Buffers && Op.Section == FLastSection;
     C += static_cast<char>(Op.Kind);
     C += static_cast<char>(Same);
     for (const size_t N : {Same ? size_t{0} : Op.Section.size(), Op.Ident.size(), Op.Value.size()}) PutSize(C, N);
@@ -210,6 +226,20 @@ public:
   // Calls Each(op) for every call from From on; answers the cursor after the last.
   template <class F>
   TCursor Replay(TCursor From, F&& Each) const {
+    return Replay(From, Each, [](size_t) {});
+  }
+
+  // The same, handing each buffer to Free once its calls are made: the log is empty after.
+  template <class F, class R>
+  void Drain(TCursor From, F&& Each, R&& Free) {
+    Replay(From, Each, [&](size_t Chunk) { Free(FChunks.Take(Chunk)); });
+    Clear();
+  }
+
+private:
+  // Replay that calls Done(buffer) once the calls of a buffer that is not the last are made.
+  template <class F, class D>
+  TCursor Replay(TCursor From, F&& Each, D&& Done) const {
     while (From.Chunk < FChunks.Count()) {
       const std::string& C = FChunks[From.Chunk];
       while (From.Offset < C.size()) {
@@ -227,13 +257,12 @@ public:
       }
       // NOTE: the cursor stays in the last buffer, where the next calls may still go.
       if (From.Chunk + 1 == FChunks.Count()) break;
-      ++From.Chunk;
+      Done(From.Chunk++);
       From.Offset = 0;
     }
     return From;
   }
 
-private:
   static void PutSize(std::string& C, size_t N) {
     for (; N >= 0x80; N >>= 7) C += static_cast<char>(0x80 | (N & 0x7F));
     C += static_cast<char>(N);
@@ -496,10 +525,19 @@ public:
   void Apply(const TIniOp& Op);
   // True once an Apply changed something.
   bool Changed() const { return FChanged; }
-  // The whole file, every line ended by CRLF, in the file's encoding.
-  std::string Text() const;
-  // Makes the model what Parse(Data) would build, Data being Text() after the changes: the
-  // model of the file once the changes are written.
+  // Hands the whole file to Put in pieces, in order: every line ended by CRLF, in the file's
+  // encoding.
+  template <class S>
+  void Render(S&& Put) const;
+  // True when Render would give Bytes.
+  bool Renders(std::string_view Bytes) const;
+  // Lets go of the text of every line, keeping what the lines are: Settle follows, with the
+  // text written.
+  void Release();
+  // Keeps Buffer's room for the text of lines written later.
+  void Recycle(std::string&& Buffer) { FArena.Adopt(std::move(Buffer)); }
+  // Makes the model what Parse(Data) would build, Data being the text Render gave after the
+  // changes: the model of the file once the changes are written. Any other Data is parsed.
   void Settle(std::string Data);
 
 private:
@@ -832,16 +870,8 @@ void TIniText::Erase(const TIniOp& Op) {
   FReshaped = true;
 }
 
-std::string TIniText::Text() const {
-  size_t Size = Utf8Bom.size();
-  for (uint32_t B = 0; B < FBlocks.size(); ++B)
-    if (!FBlocks[B].Dead)
-      Each(B, [&](uint32_t Id) {
-        Size += FLines[Id].Dead ? 0 : FLines[Id].Length + 2;
-        return false;
-      });
-  std::string Out;
-  Out.reserve(Size);
+template <class S>
+void TIniText::Render(S&& Put) const {
   // NOTE: a first line that starts with the bytes of a UTF-8 mark would lose them to a mark
   // when read again; a mark in front keeps them.
   bool Mark = FBom;
@@ -854,19 +884,42 @@ std::string TIniText::Text() const {
       break;
     }
   }
-  if (Mark) Out = Utf8Bom;
+  std::string Wide;
+  const auto Emit = [&](std::string_view Piece) {
+    if (!FUtf16) return Put(Piece);
+    Wide.clear();
+    AppendUtf16(Piece, Wide);
+    Put(std::string_view(Wide));
+  };
+  if (FUtf16) Put(Utf16Bom);
+  if (Mark) Emit(Utf8Bom);
   for (uint32_t B = 0; B < FBlocks.size(); ++B) {
     if (FBlocks[B].Dead) continue;
     Each(B, [&](uint32_t Id) {
-      if (!FLines[Id].Dead) Out.append(TextOf(Id)).append("\r\n");
+      if (!FLines[Id].Dead) {
+        Emit(TextOf(Id));
+        Emit("\r\n");
+      }
       return false;
     });
   }
-  if (!FUtf16) return Out;
-  std::string Wide(Utf16Bom);
-  Wide.reserve(Out.size() * 2 + 4);
-  AppendUtf16(Out, Wide);
-  return Wide + FTail;
+  if (FUtf16) Put(std::string_view(FTail));
+}
+
+bool TIniText::Renders(std::string_view Bytes) const {
+  size_t At = 0;
+  bool Same = true;
+  Render([&](std::string_view Piece) {
+    Same = Same && At + Piece.size() <= Bytes.size() && Bytes.substr(At, Piece.size()) == Piece;
+    At += Piece.size();
+  });
+  return Same && At == Bytes.size();
+}
+
+void TIniText::Release() {
+  FRaw = std::string();
+  FDecoded = std::string();
+  FArena.Clear();
 }
 
 void TIniText::Settle(std::string Data) {
@@ -878,15 +931,21 @@ void TIniText::Settle(std::string Data) {
     return;
   }
   FBom = std::string_view(Data).substr(0, Utf8Bom.size()) == Utf8Bom;
+  const std::string_view Text = std::string_view(Data).substr(FBom ? Utf8Bom.size() : 0);
   uint64_t Pos = 0;
+  bool Fits = true;
   for (uint32_t B = 0; B < FBlocks.size(); ++B)
-    Each(B, [&](uint32_t Id) {
-      TLine& L = FLines[Id];
-      L.Start = Pos;
-      L.InArena = 0;
-      Pos += L.Length + 2;
-      return false;
-    });
+    if (!FBlocks[B].Dead)
+      Each(B, [&](uint32_t Id) {
+        TLine& L = FLines[Id];
+        if (L.Dead) return false;
+        Fits = Fits && Pos + L.Length + 2 <= Text.size() && Text.substr(Pos + L.Length, 2) == "\r\n";
+        L.Start = Pos;
+        L.InArena = 0;
+        Pos += L.Length + 2;
+        return false;
+      });
+  if (!Fits || Pos != Text.size()) return Parse(std::move(Data));
   FRaw = std::move(Data);
   FArena.Clear();
   FChanged = false;
@@ -1070,20 +1129,42 @@ private:
         Applied = {};
       }
       Data = std::string();
-      Ops.Replay(Applied, [&](const TIniOp& Op) { FText.Apply(Op); });
-      Ops.Clear();  // the model holds the writes now; their room goes before the new text's
+      // The model takes the writes over, and the room of those made holds the lines written.
+      Ops.Drain(Applied, [&](const TIniOp& Op) { FText.Apply(Op); }, [&](std::string&& B) { FText.Recycle(std::move(B)); });
       if (FText.Changed()) {
-        std::string Out = FText.Text();
-        if (Out != FText.Raw()) {
-          ZorOS::AtomicWriteFile(P, Out);
-          Stamp = ZorOS::GetFileStamp(P);  // still under the lock: no other writer of ours came between
+        if (FText.Renders(FText.Raw())) {
+          FText.Settle(std::string(FText.Raw()));
+        } else {
+          // NOTE: the new text goes to the file in pieces as it is made, and the model then
+          // points into the file read back (still under the lock: no other writer of ours came
+          // between): the old text, the written lines and the new text are never all in
+          // memory at once.
+          ZorOS::AtomicWriteFile(P, [&](const ZorOS::TWriteSink& Put) { WriteBuffered(Put); });
+          FText.Release();
+          ZorOS::ReadStoreFile(P, Data, Stamp);
+          FText.Settle(std::move(Data));
         }
-        FText.Settle(std::move(Out));
       }
       FStamp = Stamp;
       FApplied = {};
       FLoaded = true;
     });
+  }
+
+  // Hands FText's text to Put in pieces of a size a write takes well.
+  void WriteBuffered(const ZorOS::TWriteSink& Put) const {
+    constexpr size_t Size = 64 * 1024;
+    std::string Buffer;
+    Buffer.reserve(Size);
+    FText.Render([&](std::string_view Piece) {
+      if (Buffer.size() + Piece.size() > Size) {
+        Put(Buffer);
+        Buffer.clear();
+      }
+      if (Piece.size() > Size) Put(Piece);
+      else Buffer.append(Piece);
+    });
+    if (!Buffer.empty()) Put(Buffer);
   }
 
   std::string FFileName, FPath;
