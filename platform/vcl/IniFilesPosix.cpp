@@ -50,7 +50,16 @@ size_t Find(std::string_view S, char C) {
   return std::string_view::npos;
 }
 
-std::string_view UpToNul(std::string_view S) { return S.substr(0, Find(S, '\0')); }
+// The first N bytes of S, and what follows them, for an N the caller knows to be within S.
+// NOTE: without the check (and the throw) of substr, which keeps the small read paths from
+// being inlined.
+std::string_view Head(std::string_view S, size_t N) { return {S.data(), N}; }
+std::string_view Past(std::string_view S, size_t N) { return {S.data() + N, S.size() - N}; }
+
+std::string_view UpToNul(std::string_view S) {
+  const size_t N = Find(S, '\0');
+  return N == std::string_view::npos ? S : Head(S, N);
+}
 
 // What a read gives for a stored value: trimmed, without enclosing matching quotes, up to a NUL.
 std::string_view Unquote(std::string_view Raw) {
@@ -248,9 +257,9 @@ private:
         const bool Same = C[At + 1] != 0;
         At += 2;
         const size_t S = GetSize(C, At), I = GetSize(C, At), V = GetSize(C, At);
-        Op.Section = Same ? From.Section : std::string_view(C).substr(At, S);
-        Op.Ident = std::string_view(C).substr(At + S, I);
-        Op.Value = std::string_view(C).substr(At + S + I, V);
+        Op.Section = Same ? From.Section : std::string_view(C.data() + At, S);
+        Op.Ident = std::string_view(C.data() + At + S, I);
+        Op.Value = std::string_view(C.data() + At + S + I, V);
         From.Offset = At + S + I + V;
         From.Section = Op.Section;
         Each(Op);
@@ -550,7 +559,7 @@ private:
   // The name of entry line Id, as EntryNameOf gives it.
   std::string_view NameOf(uint32_t Id) const {
     const std::string_view T = TextOf(Id);
-    return FLines[Id].Plain ? T.substr(0, FLines[Id].Plain - 1) : EntryNameOf(T);
+    return FLines[Id].Plain ? Head(T, FLines[Id].Plain - 1) : EntryNameOf(T);
   }
   std::string_view BlockName(uint32_t B) const { return B == 0 ? std::string_view() : Classify(TextOf(FBlocks[B].First)).Name; }
   uint32_t EntryHash(uint32_t B, std::string_view Name) const { return HashOf(Name) ^ (B * 0x9E3779B1u); }
@@ -711,11 +720,11 @@ std::optional<std::string_view> TIniText::Read(std::string_view Section, std::st
   const uint32_t E = FirstEntry(B, IniTrimmed(Name));
   if (E == None) return std::nullopt;
   const std::string_view T = TextOf(E);
-  if (const uint32_t P = FLines[E].Plain) return T.substr(P);
+  if (const uint32_t P = FLines[E].Plain) return Past(T, P);
   // NOTE: an entry's value is what follows its first '=', as Classify reads it.
   const size_t Eq = Find(T, '=');
   if (Eq == std::string_view::npos) return std::nullopt;
-  return Unquote(T.substr(Eq + 1));
+  return Unquote(Past(T, Eq + 1));
 }
 
 std::vector<std::string> TIniText::Names(std::string_view Section) {
@@ -781,7 +790,7 @@ void TIniText::Set(const TIniOp& Op) {
   if (const uint32_t E = FirstEntry(B, Name); E != None) {
     TLine& L = FLines[E];
     const std::string_view OldText = TextOf(E);
-    const TLineInfo Old = L.Plain ? TLineInfo{lkEntry, OldText.substr(0, L.Plain - 1), true, OldText.substr(L.Plain)}
+    const TLineInfo Old = L.Plain ? TLineInfo{lkEntry, Head(OldText, L.Plain - 1), true, Past(OldText, L.Plain)}
                                   : Classify(OldText);
     if (Old.HasValue && Old.Value == Op.Value) return;
     // The line keeps the file's spelling of the name.
@@ -910,7 +919,7 @@ bool TIniText::Renders(std::string_view Bytes) const {
   size_t At = 0;
   bool Same = true;
   Render([&](std::string_view Piece) {
-    Same = Same && At + Piece.size() <= Bytes.size() && Bytes.substr(At, Piece.size()) == Piece;
+    Same = Same && At + Piece.size() <= Bytes.size() && (Piece.empty() || std::memcmp(Bytes.data() + At, Piece.data(), Piece.size()) == 0);
     At += Piece.size();
   });
   return Same && At == Bytes.size();
@@ -939,7 +948,7 @@ void TIniText::Settle(std::string Data) {
       Each(B, [&](uint32_t Id) {
         TLine& L = FLines[Id];
         if (L.Dead) return false;
-        Fits = Fits && Pos + L.Length + 2 <= Text.size() && Text.substr(Pos + L.Length, 2) == "\r\n";
+        Fits = Fits && Pos + L.Length + 2 <= Text.size() && Text[Pos + L.Length] == '\r' && Text[Pos + L.Length + 1] == '\n';
         L.Start = Pos;
         L.InArena = 0;
         Pos += L.Length + 2;
