@@ -766,6 +766,13 @@ TEST_F(IniFileTest, FilesInSharedFoldersThatOthersPlantedOrMayWriteAreRefused) {
   const std::string Mine = (Shared / "mine.ini").string();
   TIniFile(Mine).WriteString("A", "x", "1");
   EXPECT_EQ(TIniFile(Mine).ReadString("A", "x", ""), "1") << "a file of one's own there is used";
+  // One that the umask leaves open to others is written, and refused from the next read on.
+  const std::string Loose = (Shared / "loose.ini").string();
+  const mode_t Old = ::umask(0);
+  EXPECT_NO_THROW(TIniFile(Loose).WriteString("A", "x", "1"));
+  ::umask(Old);
+  EXPECT_EQ(Get(Loose), "[A]\r\nx=1\r\n");
+  EXPECT_THROW(TIniFile(Loose).ReadString("A", "x", ""), EIniFileException);
 }
 
 #endif  // _WIN32

@@ -1150,7 +1150,15 @@ private:
           // memory at once.
           ZorOS::AtomicWriteFile(P, [&](const ZorOS::TWriteSink& Put) { WriteBuffered(Put); });
           FText.Release();
-          ZorOS::ReadStoreFile(P, Data, Stamp);
+          try {
+            ZorOS::ReadStoreFile(P, Data, Stamp);
+          } catch (const EOSError&) {
+            // NOTE: the write is done; what keeps the file from being read (a mode the umask
+            // left open to others in a shared folder) is for the next read to report.
+            FText = TIniText();
+            FApplied = {};
+            return;
+          }
           FText.Settle(std::move(Data));
         }
       }
