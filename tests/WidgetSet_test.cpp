@@ -254,6 +254,43 @@ TEST_F(Windows, KeysRunTheShortcutsOfTheMenus) {
   EXPECT_EQ(Edit->Text(), "k");
 }
 
+TEST_F(Windows, TheMainMenuIsABarAboveTheClientArea) {
+  auto* Form = new TForm(Application);
+  Form->SetBounds(50, 50, 400, 300);
+  auto* Edit = Put<TEdit>(Form, 8);
+  auto* Menu = new TMainMenu(Form);
+  std::string Log;
+  auto Item = [&](TMenuItem* AParent, const char* ACaption, const char* AShortCut) {
+    auto* I = new TMenuItem(Form);
+    I->SetCaption(ACaption);
+    I->SetShortCut(TextToShortCut(AShortCut));
+    I->OnClick = TNotifyEvent(nullptr, "", [&Log](TObject* S) { Log += static_cast<TMenuItem*>(S)->Caption() + ";"; });
+    AParent->Add(I);
+    return I;
+  };
+  TMenuItem* Go = Item(Menu->Items(), "Go", "");
+  Item(Item(Menu->Items(), "File", ""), "Keep", "Ctrl+K");
+  Form->Show();
+  ASSERT_TRUE(WaitPainted(Form));
+  const int Without = Form->ClientHeight();
+  Form->SetMenu(Menu);
+  Application->ProcessMessages();
+  EXPECT_LT(Form->ClientHeight(), Without);
+  Input(Form, "click", "12,8");  // the bar's first entry
+  Input(Edit, "click");
+  Input(Edit, "key", "Ctrl+K");
+  EXPECT_EQ(Log, "Go;Keep;");
+  // A pick from a bar that shows what the menu no longer holds runs nothing.
+  Go->SetCaption("Went");
+  Input(Form, "click", "12,8");
+  EXPECT_EQ(Log, "Go;Keep;");
+  Input(Form, "click", "12,8");
+  EXPECT_EQ(Log, "Go;Keep;Went;");
+  Form->SetMenu(nullptr);
+  Application->ProcessMessages();
+  EXPECT_EQ(Form->ClientHeight(), Without);
+}
+
 TEST_F(Windows, AFocusedControlCanGo) {
   auto* Form = new TForm(Application);
   auto* First = Put<TEdit>(Form, 8);

@@ -445,6 +445,11 @@ void TCustomForm::PushState(uint8_t AWhat) {
   if (!P || !(AWhat & pdKind)) return;
   P->SetBorderStyle(FBorderStyle);
   if (P->WindowState() != FWindowState) P->SetWindowState(FWindowState);
+  std::vector<TMenuItem*> Items;
+  std::vector<ZorWS::TWSMenuItem> Shown;
+  if (FMenu) ListShownItems(FMenu->Items(), Items, Shown);
+  P->SetMenu(Shown);
+  FMenuShown = std::move(Shown);
 }
 
 void TCustomForm::DestroyWnd() {
@@ -508,6 +513,21 @@ void TCustomForm::WSChanged() {
 void TCustomForm::SetMenu(TMainMenu* AValue) {
   FMenu = AValue;
   if (AValue) AValue->FreeNotification(this);
+  QueuePush(pdKind);
+}
+
+void TCustomForm::WSMenuClicked(int AIndex) {
+  if (!FMenu) return;
+  std::vector<TMenuItem*> Items;
+  std::vector<ZorWS::TWSMenuItem> Shown;
+  ListShownItems(FMenu->Items(), Items, Shown);
+  // NOTE: items change without telling the form; a pick from a bar that no longer shows
+  // them as they are runs nothing, and the bar is brought up to date.
+  if (Shown != FMenuShown) {
+    QueuePush(pdKind);
+    return;
+  }
+  if (AIndex >= 0 && AIndex < static_cast<int>(Items.size())) Items[static_cast<size_t>(AIndex)]->Click();
 }
 
 void TCustomForm::GetChildren(const TGetChildProc& AProc, TComponent* ARoot) {
@@ -530,7 +550,10 @@ void TCustomForm::Loaded() {
 void TCustomForm::Notification(TComponent* AComponent, TOperation Operation) {
   if (Operation == opRemove) {
     if (AComponent == FActiveControl) FActiveControl = nullptr;
-    if (AComponent == FMenu) FMenu = nullptr;
+    if (AComponent == FMenu) {
+      FMenu = nullptr;
+      QueuePush(pdKind);
+    }
   }
   TScrollingWinControl::Notification(AComponent, Operation);
 }

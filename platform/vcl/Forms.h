@@ -7,6 +7,7 @@
 
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/Controls.h"
+#include "platform/ws/WSMenus.h"
 
 class TMainMenu;
 class TScrollingWinControl;
@@ -227,7 +228,9 @@ class TCustomForm : public TScrollingWinControl {
   void SetWindowState(TWindowState AValue);
   bool KeyPreview() const { return FKeyPreview; }
   void SetKeyPreview(bool AValue) { FKeyPreview = AValue; }
-  // The menu bar; it takes 19 pixels of the client height.
+  // The menu bar; it takes 19 pixels of the client height (with a window, the bar's own
+  // height). Its items are shown as they stand when the form's window settings are next
+  // handed to the window.
   TMainMenu* Menu() const { return FMenu; }
   void SetMenu(TMainMenu* AValue);
   // The screen resolution the form was designed at.
@@ -277,6 +280,7 @@ protected:
   void WSCloseRequested() override;
   void WSActivated(bool AActive) override;
   void WSChanged() override;
+  void WSMenuClicked(int AIndex) override;
 
 private:
   friend class TScreen;
@@ -287,6 +291,8 @@ private:
   bool CloseModal();
   TWinControl* FActiveControl = nullptr;
   TMainMenu* FMenu = nullptr;
+  // The menu's items as the window was last given them.
+  std::vector<ZorWS::TWSMenuItem> FMenuShown;
   TFormBorderStyle FBorderStyle = bsSizeable;
   TFormStyle FFormStyle = fsNormal;
   TPosition FPosition = poDesigned;

@@ -169,12 +169,16 @@ void ListItems(TMenuItem* AItem, int ALevel, std::vector<TMenuItem*>& AItems, st
 }
 }  // namespace
 
+void ListShownItems(TMenuItem* ARoot, std::vector<TMenuItem*>& AItems, std::vector<ZorWS::TWSMenuItem>& AShown) {
+  ListItems(ARoot, 0, AItems, AShown);
+}
+
 void TPopupMenu::TrackPopup(int X, int Y) {
   Popup(X, Y);
   if (!ZorWS::WidgetSetStarted() || !ZorWS::WidgetSet().HasKind("TPopupMenu")) return;
   std::vector<TMenuItem*> Listed;
   std::vector<ZorWS::TWSMenuItem> Shown;
-  ListItems(Items(), 0, Listed, Shown);
+  ListShownItems(Items(), Listed, Shown);
   ZorWS::TWSCreateParams Params;
   Params.Kind = "TPopupMenu";
   Params.ClassName = ClassName();

@@ -10,6 +10,9 @@
 #include "platform/vcl/Controls.h"
 
 class TMenu;
+namespace ZorWS {
+struct TWSMenuItem;
+}
 
 // One entry of a menu; it may hold a submenu of further items.
 // NOTE: an item owns nothing: its sub-items belong to their Owner components, and the item
@@ -169,6 +172,10 @@ private:
 };
 
 ZOR_EXCEPTION_CLASS(EMenuError, Exception);
+
+// The visible items under ARoot, depth first, as a window shows them: AItems[i] is the item
+// that AShown[i] describes.
+void ListShownItems(TMenuItem* ARoot, std::vector<TMenuItem*>& AItems, std::vector<ZorWS::TWSMenuItem>& AShown);
 
 // The shortcut of a virtual-key code held with the shift keys of Shift (ssShift, ssCtrl,
 // ssAlt; others are ignored).

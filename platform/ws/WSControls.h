@@ -28,7 +28,7 @@
 //   for a click differs from the widget's (a check box's cycle) applies its own rule and marks
 //   the result for the window.
 //   Moves and resizes come as WSBoundsChanged, focus as WSFocusChanged, clicks as WSClicked,
-//   keys as WSKeyDown; forms also get WSCloseRequested and WSActivated.
+//   keys as WSKeyDown; forms also get WSCloseRequested, WSActivated and WSMenuClicked.
 #pragma once
 
 #include <cstdint>
@@ -70,6 +70,8 @@ public:
   virtual void WSCloseRequested() {}
   // Forms: the window became (true) or ceased to be (false) the active one.
   virtual void WSActivated(bool AActive) { (void)AActive; }
+  // Forms: the user picked the item at AIndex of the list the menu bar was last given.
+  virtual void WSMenuClicked(int AIndex) { (void)AIndex; }
 
 protected:
   ~IWSEvents() = default;

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/ws/WSControls.h"
+#include "platform/ws/WSMenus.h"
 
 namespace ZorWS {
 
@@ -43,6 +45,12 @@ public:
   // Renders the window's client area as it stands into a PNG file; false with a reason in
   // AError.
   virtual bool SnapshotPng(const std::string& AFileName, std::string& AError) = 0;
+  // The menu bar across the top of the client area, its items listed as a popup menu lists
+  // them (level 0: the bar's own entries); none: no bar. A pick comes back as WSMenuClicked.
+  // NOTE: the shortcuts are shown, not bound: keys reach the form's shortcut search as
+  // before. The same items again change nothing. A widget set without menu bars leaves the
+  // form without one.
+  virtual void SetMenu(const std::vector<TWSMenuItem>& AItems) { (void)AItems; }
 };
 
 }  // namespace ZorWS

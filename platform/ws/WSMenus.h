@@ -18,6 +18,7 @@ struct TWSMenuItem {
   std::string ShortCut;
   int Level = 0;
   bool Enabled = true, Checked = false, RadioItem = false, Default = false;
+  bool operator==(const TWSMenuItem&) const = default;
 };
 
 class TWSPopupMenu : public TWSControl {

@@ -2,6 +2,7 @@
 // are counted with the window manager's frame.
 #include <QCloseEvent>
 #include <QFrame>
+#include <QMenuBar>
 #include <QPixmap>
 #include <QScrollBar>
 #include <QStyle>
@@ -136,6 +137,23 @@ public:
   void SetScrollPosition(int ABar, int APosition) override { FScroller.SetPosition(ABar, APosition); }
   int ScrollPosition(int ABar) const override { return FScroller.Position(ABar); }
   QWidget* ClientWidget() override { return FScroller.Content(); }
+  int ClientHeight() const override { return std::max(0, height() - BarHeight()); }
+
+  void SetMenu(const std::vector<ZorWS::TWSMenuItem>& AItems) override {
+    if (AItems == FMenuItems) return;
+    FMenuItems = AItems;
+    if (AItems.empty()) {
+      delete FBar;
+      FBar = nullptr;
+    } else {
+      if (!FBar) {
+        FBar = new QMenuBar(this);
+        FBar->show();
+      }
+      FillMenuBar(FBar, AItems, [this](int AIndex) { FEvents->WSMenuClicked(AIndex); });
+    }
+    LayOutBar();
+  }
 
   void SetBorderStyle(int AStyle) override {
     FStyle = std::clamp(AStyle, 0, 5);
@@ -197,7 +215,7 @@ protected:
       case QEvent::Move:
       case QEvent::Resize: {
         const bool R = TPeer::event(AEvent);
-        if (AEvent->type() == QEvent::Resize) FScroller.Layout();
+        if (AEvent->type() == QEvent::Resize) LayOutBar();
         if (FFramePending && isVisible() && frameGeometry() != geometry()) FitFrame();
         else if (!FRestoring) Report();
         return R;
@@ -226,6 +244,13 @@ protected:
   }
 
 private:
+  int BarHeight() const { return FBar ? FBar->height() : 0; }
+  // The menu bar across the top; the client area (and its scroll bars) below it.
+  void LayOutBar() {
+    if (FBar) FBar->setGeometry(0, 0, width(), FBar->sizeHint().height());
+    setContentsMargins(0, BarHeight(), 0, 0);
+    FScroller.Layout();
+  }
   TMargins Frame() const {
     if (FFramePending) return FEstimate;
     const QRect F = frameGeometry(), G = geometry();
@@ -303,6 +328,8 @@ private:
   bool FSizeable = true;
   int FStyle = 2;
   TScroller FScroller;
+  QMenuBar* FBar = nullptr;
+  std::vector<ZorWS::TWSMenuItem> FMenuItems;
 };
 
 // A scroll box: a frame that scrolls its content.

@@ -7,10 +7,15 @@
 #include <QKeyEvent>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ws/WSControls.h"
+#include "platform/ws/WSMenus.h"
+
+class QMenuBar;
 
 namespace ZorQt {
 
@@ -47,6 +52,9 @@ public:
 QWidget* ParentWidget(const ZorWS::TWSCreateParams& AParams);
 // Hands a key press to the control (shortcuts); true when it was used up.
 bool KeyToControl(ZorWS::IWSEvents* AEvents, QKeyEvent* AEvent);
+// Fills a form's menu bar with AItems (listed as a popup menu lists them); a pick is handed
+// to APicked with the item's index after the event that made it.
+void FillMenuBar(QMenuBar* ABar, const std::vector<ZorWS::TWSMenuItem>& AItems, std::function<void(int)> APicked);
 
 // Sets a flag for a scope: changes made through the peer's setters, which must not be
 // reported back as the user's.
