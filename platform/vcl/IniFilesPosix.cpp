@@ -802,7 +802,12 @@ void TIniText::Set(const TIniOp& Op) {
     L.Start = L.Start | static_cast<uint64_t>(FArena.Count() - 1) << 32;
     L.InArena = 1;
     L.Listed = !Spelt.empty() && Spelt.front() != ';';
-    L.Plain = PlainOf(TextOf(E), lkEntry);
+    // NOTE: PlainOf the new text, known without reading it: the spelt name starts with no
+    // blank and ends before any NUL or '=' (but a blank may stand before a NUL it ended at).
+    const bool Plain = !Spelt.empty() && Spelt.size() < PlainLimit && !IniBlank(Spelt.back()) &&
+                       !IniNeedsQuotes(Op.Value) &&
+                       (Op.Value.empty() || std::memchr(Op.Value.data(), '\0', Op.Value.size()) == nullptr);
+    L.Plain = Plain ? static_cast<uint32_t>(Spelt.size() + 1) : 0;
     // Only a name starting with '[' or a value with blanks around it can make the new text
     // read as something else.
     if ((!Spelt.empty() && Spelt.front() == '[') || IniTrimmed(Op.Value).size() != Op.Value.size()) {
