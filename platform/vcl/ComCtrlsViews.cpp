@@ -274,60 +274,56 @@ TCustomListView::~TCustomListView() { DestroyWnd(); }
 
 void TCustomListView::SetReadOnly(bool AValue) {
   FReadOnly = AValue;
-  if (auto* P = PeerAs<ZorWS::TWSCustomListView>()) P->SetReadOnly(AValue);
+  QueuePush(pdKind);
 }
 
 void TCustomListView::SetViewStyle(TViewStyle AValue) {
   FViewStyle = AValue;
-  if (auto* P = PeerAs<ZorWS::TWSCustomListView>()) P->SetViewStyle(AValue);
+  QueuePush(pdKind);
 }
 
-void TCustomListView::ColumnsToPeer() {
+// NOTE: the settings, the columns and the selection go under pdKind, the rows under pdItems:
+// selecting sends no rows, and rows sent are followed by their selection.
+void TCustomListView::ColumnsToPeer() { QueuePush(pdKind); }
+void TCustomListView::ItemsToPeer() { QueuePush(pdItems); }
+void TCustomListView::SelectionToPeer() { QueuePush(pdKind); }
+
+void TCustomListView::PushState(uint8_t AWhat) {
+  TWinControl::PushState(AWhat);
   auto* P = PeerAs<ZorWS::TWSCustomListView>();
-  if (!P || FromPeer()) return;
-  std::vector<ZorWS::TWSListColumn> Cols;
-  for (int I = 0; I < FColumns->Count(); ++I) {
-    const TListColumn* C = FColumns->Items(I);
-    Cols.push_back({C->Caption(), C->Width(), C->Alignment()});
+  if (!P) return;
+  const std::vector<TListItem*>& Items = FItems->FItems;
+  if (AWhat & pdKind) {
+    P->SetReadOnly(FReadOnly);
+    P->SetMultiSelect(FMultiSelect);
+    P->SetViewStyle(FViewStyle);
+    std::vector<ZorWS::TWSListColumn> Cols;
+    for (int I = 0; I < FColumns->Count(); ++I) {
+      const TListColumn* C = FColumns->Items(I);
+      Cols.push_back({C->Caption(), C->Width(), C->Alignment()});
+    }
+    P->SetColumns(Cols);
   }
-  P->SetColumns(Cols);
-}
-
-void TCustomListView::ItemsToPeer() {
-  auto* P = PeerAs<ZorWS::TWSCustomListView>();
-  if (!P || FromPeer()) return;
-  std::vector<std::vector<std::string>> Rows;
-  Rows.reserve(FItems->FItems.size());
-  for (const TListItem* Item : FItems->FItems) {
-    std::vector<std::string>& Row = Rows.emplace_back(1, Item->Caption());
-    for (int J = 0; J < Item->SubItems()->Count(); ++J) Row.push_back(Item->SubItems()->Strings(J));
+  if (AWhat & pdItems) {
+    std::vector<std::vector<std::string>> Rows;
+    Rows.reserve(Items.size());
+    for (const TListItem* Item : Items) {
+      std::vector<std::string>& Row = Rows.emplace_back(1, Item->Caption());
+      for (int J = 0; J < Item->SubItems()->Count(); ++J) Row.push_back(Item->SubItems()->Strings(J));
+    }
+    P->SetItems(Rows);
   }
-  P->SetItems(Rows);
-  SelectionToPeer();
-}
-
-void TCustomListView::SelectionToPeer() {
-  auto* P = PeerAs<ZorWS::TWSCustomListView>();
-  if (!P || FromPeer()) return;
+  if (!(AWhat & (pdKind | pdItems))) return;
   std::vector<bool> Sel;
-  Sel.reserve(FItems->FItems.size());
-  for (const TListItem* Item : FItems->FItems) Sel.push_back(Item->Selected());
+  Sel.reserve(Items.size());
+  for (const TListItem* Item : Items) Sel.push_back(Item->Selected());
   const TListItem* F = ItemFocused();
   P->SetSelection(Sel, F ? F->Index() : -1);
 }
 
-void TCustomListView::CreateWnd() {
-  TWinControl::CreateWnd();
-  auto* P = PeerAs<ZorWS::TWSCustomListView>();
-  if (!P) return;
-  P->SetReadOnly(FReadOnly);
-  P->SetMultiSelect(FMultiSelect);
-  P->SetViewStyle(FViewStyle);
-  ColumnsToPeer();
-  ItemsToPeer();
-}
-
 void TCustomListView::PullPeer() {
+  // What is marked goes first: what the window shows must be the items' own rows.
+  PushNow();
   auto* P = PeerAs<ZorWS::TWSCustomListView>();
   if (!P) return;
   const std::vector<bool> Sel = P->Selection();
@@ -356,7 +352,7 @@ void TCustomListView::DestroyWnd() {
 
 void TCustomListView::SetMultiSelect(bool AValue) {
   FMultiSelect = AValue;
-  if (auto* P = PeerAs<ZorWS::TWSCustomListView>()) P->SetMultiSelect(AValue);
+  QueuePush(pdKind);
   if (AValue) return;
   if (TListItem* First = Selected()) First->SetSelected(true);
 }
@@ -739,12 +735,17 @@ TCustomTreeView::~TCustomTreeView() { DestroyWnd(); }
 
 void TCustomTreeView::SetReadOnly(bool AValue) {
   FReadOnly = AValue;
-  if (auto* P = PeerAs<ZorWS::TWSCustomTreeView>()) P->SetReadOnly(AValue);
+  QueuePush(pdKind);
 }
 
-void TCustomTreeView::NodesToPeer() {
+void TCustomTreeView::NodesToPeer() { QueuePush(pdItems); }
+
+void TCustomTreeView::PushState(uint8_t AWhat) {
+  TWinControl::PushState(AWhat);
   auto* P = PeerAs<ZorWS::TWSCustomTreeView>();
-  if (!P || FromPeer()) return;
+  if (!P) return;
+  if (AWhat & pdKind) P->SetReadOnly(FReadOnly);
+  if (!(AWhat & pdItems)) return;
   const std::vector<TTreeNode*>& Order = FItems->Order();
   std::vector<ZorWS::TWSTreeNode> Nodes;
   Nodes.reserve(Order.size());
@@ -757,15 +758,8 @@ void TCustomTreeView::NodesToPeer() {
   P->SetSelected(Selected);
 }
 
-void TCustomTreeView::CreateWnd() {
-  TWinControl::CreateWnd();
-  auto* P = PeerAs<ZorWS::TWSCustomTreeView>();
-  if (!P) return;
-  P->SetReadOnly(FReadOnly);
-  NodesToPeer();
-}
-
 void TCustomTreeView::PullPeer() {
+  PushNow();
   auto* P = PeerAs<ZorWS::TWSCustomTreeView>();
   if (!P) return;
   const std::vector<std::string> Texts = P->Texts();

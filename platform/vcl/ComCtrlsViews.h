@@ -212,11 +212,11 @@ class TCustomListView : public TWinControl {
   // Makes AItem the only focused item (nullptr: none is).
   void SetItemFocused(TListItem* AItem);
 
-  void CreateWnd() override;
   // Takes back the captions the user edited, the selection and the column widths.
   void DestroyWnd() override;
 
 protected:
+  void PushState(uint8_t AWhat) override;
   void WSChanged() override;
 
 private:
@@ -441,11 +441,11 @@ class TCustomTreeView : public TWinControl {
   TBorderStyle BorderStyle() const { return FBorderStyle; }
   void SetBorderStyle(TBorderStyle AValue) { FBorderStyle = AValue; }
 
-  void CreateWnd() override;
   // Takes back the texts the user edited, the expanded nodes and the selection.
   void DestroyWnd() override;
 
 protected:
+  void PushState(uint8_t AWhat) override;
   void WSChanged() override;
 
 private:
