@@ -96,12 +96,12 @@ void TCustomGrid::ChangeSize(int NewColCount, int NewRowCount) {
   FCol = std::clamp(FCol, std::min(FFixedCols, NewColCount - 1), NewColCount - 1);
   FRow = std::clamp(FRow, std::min(FFixedRows, NewRowCount - 1), NewRowCount - 1);
   SizeChanged(OldCols, OldRows);
-  GridToPeer();
+  QueuePush(pdItems);
 }
 
 void TCustomGrid::SetOptions(TGridOptions AValue) {
   FOptions = AValue;
-  GridToPeer();
+  QueuePush(pdItems);
 }
 
 void TCustomGrid::GridToPeer() {
@@ -119,7 +119,15 @@ void TCustomGrid::GridToPeer() {
   P->SetCurrent(FCol, FRow);
 }
 
+void TCustomGrid::PushState(uint8_t AWhat) {
+  TCustomControl::PushState(AWhat);
+  if (AWhat & pdItems) GridToPeer();
+  else if (auto* P = PeerAs<ZorWS::TWSCustomGrid>(); P && (AWhat & pdKind)) P->SetCurrent(FCol, FRow);
+}
+
 void TCustomGrid::PullPeer() {
+  // What is marked goes first: the window must show the grid's own layout and cells.
+  PushNow();
   auto* P = PeerAs<ZorWS::TWSCustomGrid>();
   if (!P) return;
   const std::vector<int> Widths = P->ColWidths(), Heights = P->RowHeights();
@@ -130,11 +138,6 @@ void TCustomGrid::PullPeer() {
     if (Col >= FFixedCols && Col < ColCount()) FCol = Col;
     if (Row >= FFixedRows && Row < RowCount()) FRow = Row;
   });
-}
-
-void TCustomGrid::CreateWnd() {
-  TCustomControl::CreateWnd();
-  GridToPeer();
 }
 
 void TCustomGrid::DestroyWnd() {
@@ -159,7 +162,7 @@ void TCustomGrid::SetFixedCols(int AValue) {
   if (AValue >= ColCount()) throw EInvalidGridOperation("Fixed column count must be less than column count");
   FFixedCols = AValue;
   FCol = std::max(FCol, FFixedCols);
-  GridToPeer();
+  QueuePush(pdItems);
 }
 
 void TCustomGrid::SetFixedRows(int AValue) {
@@ -167,19 +170,19 @@ void TCustomGrid::SetFixedRows(int AValue) {
   if (AValue >= RowCount()) throw EInvalidGridOperation("Fixed row count must be less than row count");
   FFixedRows = AValue;
   FRow = std::max(FRow, FFixedRows);
-  GridToPeer();
+  QueuePush(pdItems);
 }
 
 void TCustomGrid::SetDefaultColWidth(int AValue) {
   FDefaultColWidth = AValue;
   std::fill(FColWidths.begin(), FColWidths.end(), AValue);
-  GridToPeer();
+  QueuePush(pdItems);
 }
 
 void TCustomGrid::SetDefaultRowHeight(int AValue) {
   FDefaultRowHeight = AValue;
   std::fill(FRowHeights.begin(), FRowHeights.end(), AValue);
-  GridToPeer();
+  QueuePush(pdItems);
 }
 
 int TCustomGrid::ColWidths(int AIndex) const {
@@ -190,7 +193,7 @@ int TCustomGrid::ColWidths(int AIndex) const {
 void TCustomGrid::SetColWidths(int AIndex, int AValue) {
   if (AIndex < 0 || AIndex >= ColCount()) IndexError();
   FColWidths[static_cast<size_t>(AIndex)] = AValue;
-  GridToPeer();
+  QueuePush(pdItems);
 }
 
 int TCustomGrid::RowHeights(int AIndex) const {
@@ -201,7 +204,7 @@ int TCustomGrid::RowHeights(int AIndex) const {
 void TCustomGrid::SetRowHeights(int AIndex, int AValue) {
   if (AIndex < 0 || AIndex >= RowCount()) IndexError();
   FRowHeights[static_cast<size_t>(AIndex)] = AValue;
-  GridToPeer();
+  QueuePush(pdItems);
 }
 
 bool TCustomGrid::HasCustomColWidths() const {
@@ -215,13 +218,13 @@ bool TCustomGrid::HasCustomRowHeights() const {
 void TCustomGrid::SetCol(int AValue) {
   if (AValue < FFixedCols || AValue >= ColCount()) IndexError();
   FCol = AValue;
-  if (auto* P = PeerAs<ZorWS::TWSCustomGrid>(); P && !FromPeer()) P->SetCurrent(FCol, FRow);
+  QueuePush(pdKind);
 }
 
 void TCustomGrid::SetRow(int AValue) {
   if (AValue < FFixedRows || AValue >= RowCount()) IndexError();
   FRow = AValue;
-  if (auto* P = PeerAs<ZorWS::TWSCustomGrid>(); P && !FromPeer()) P->SetCurrent(FCol, FRow);
+  QueuePush(pdKind);
 }
 
 // ============================================================ TDrawGrid, TStringGrid
@@ -243,7 +246,12 @@ const std::string& TStringGrid::Cells(int ACol, int ARow) const { return FCells[
 
 void TStringGrid::SetCells(int ACol, int ARow, const std::string& AValue) {
   FCells[CellIndex(ACol, ARow)] = AValue;
-  if (auto* P = PeerAs<ZorWS::TWSCustomGrid>(); P && !FromPeer()) P->SetCell(ACol, ARow, AValue);
+  // NOTE: one cell goes at once; a layout still marked goes first, so that the window has
+  // the cell.
+  if (auto* P = PeerAs<ZorWS::TWSCustomGrid>(); P && !FromPeer()) {
+    PushNow();
+    P->SetCell(ACol, ARow, AValue);
+  }
 }
 
 void TStringGrid::GridToPeer() {

@@ -90,11 +90,12 @@ class TCustomGrid : public TCustomControl {
   TScrollStyle ScrollBars() const { return FScrollBars; }
   void SetScrollBars(TScrollStyle AValue) { FScrollBars = AValue; }
 
-  void CreateWnd() override;
   // Takes back the widths and heights the user dragged, the current cell and edited texts.
   void DestroyWnd() override;
 
 protected:
+  // The layout and the cells go under pdItems, the current cell alone under pdKind.
+  void PushState(uint8_t AWhat) override;
   // Shows the layout and the current cell in the window (if any, and unless the change came
   // from it); a string grid adds its cells.
   virtual void GridToPeer();
