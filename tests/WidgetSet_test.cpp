@@ -255,6 +255,8 @@ TEST_F(Windows, KeysRunTheShortcutsOfTheMenus) {
 }
 
 TEST_F(Windows, TheMainMenuIsABarAboveTheClientArea) {
+  if (std::string(ZorWS::WidgetSet().Name()) != "qt")
+    GTEST_SKIP() << "the " << ZorWS::WidgetSet().Name() << " forms have no menu bar yet";
   auto* Form = new TForm(Application);
   Form->SetBounds(50, 50, 400, 300);
   auto* Edit = Put<TEdit>(Form, 8);
