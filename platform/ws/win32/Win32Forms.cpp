@@ -281,6 +281,7 @@ public:
       ::SetWindowPlacement(FHandle, &P);
       return;
     }
+    if (B == Bounds()) return;
     ::SetWindowPos(FHandle, nullptr, B.Left, B.Top, B.Width, B.Height, SWP_NOZORDER | SWP_NOACTIVATE);
   }
   ZorWS::TWSRect Bounds() const override {

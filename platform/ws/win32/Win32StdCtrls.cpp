@@ -139,6 +139,7 @@ public:
     Create(P, L"BUTTON", BS_CHECKBOX | BS_NOTIFY | WS_TABSTOP | WS_CLIPSIBLINGS, 0);
   }
   void SetState(int AState) override {
+    if (AState == State()) return;
     TQuiet Q(FQuiet);
     ::SendMessageW(FHandle, BM_SETCHECK, AState == 1 ? BST_CHECKED : AState == 2 ? BST_INDETERMINATE : BST_UNCHECKED,
                    0);
@@ -167,6 +168,7 @@ public:
     Create(P, L"BUTTON", BS_RADIOBUTTON | BS_NOTIFY | WS_TABSTOP | WS_CLIPSIBLINGS, 0);
   }
   void SetChecked(bool AValue) override {
+    if (AValue == Checked()) return;
     TQuiet Q(FQuiet);
     ::SendMessageW(FHandle, BM_SETCHECK, AValue ? BST_CHECKED : BST_UNCHECKED, 0);
   }

@@ -151,6 +151,7 @@ public:
   explicit TPeer(const ZorWS::TWSCreateParams& AParams) : TWin32Window(AParams.Events) {}
 
   void SetBounds(const ZorWS::TWSRect& B) override {
+    if (B == Bounds()) return;
     TQuiet Q(FQuiet);
     ::MoveWindow(FHandle, B.Left, B.Top, B.Width, B.Height, TRUE);
   }
