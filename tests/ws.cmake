@@ -1,5 +1,5 @@
 # The widget sets: choosing one, controls with and without windows.
-zor_test(test_ws SOURCES WidgetSet_test.cpp LIBS zor_vclx zor_lists ${zor_lists_base} TIMEOUT 120)
+zor_test(test_ws WINDOWS SOURCES WidgetSet_test.cpp LIBS zor_vclx zor_lists ${zor_lists_base} TIMEOUT 120)
 
 # A person's session through a private X server, driven with xdotool (skipped without it).
 if(NOT WIN32 AND TARGET zorform AND TARGET zorreg)
