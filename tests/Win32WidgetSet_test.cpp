@@ -7,6 +7,7 @@
 #include <string>
 
 #include "TestEnv.h"
+#include "platform/vcl/ComCtrlsViews.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
@@ -15,6 +16,8 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+// NOTE: after windows.h, which commctrl.h needs first.
+#include <commctrl.h>
 
 namespace {
 
@@ -151,6 +154,28 @@ TEST_F(Win32, AScrolledFormMovesItsControlsAndKeepsTheirPlaces) {
   ::SendMessageW(Hwnd(Form), WM_VSCROLL, SB_BOTTOM, 0);
   Application->ProcessMessages();
   EXPECT_EQ(Form->VertScrollBar()->Position(), 1000 - Form->ClientHeight());
+}
+
+TEST_F(Win32, AListViewGivesBackTheRowAndTheColumnWidthThePersonChose) {
+  auto* View = Add<TListView>(8);
+  View->SetBounds(8, 8, 300, 150);
+  View->SetViewStyle(vsReport);
+  View->Columns()->Add()->SetWidth(120);
+  for (const char* S : {"alpha", "beta", "gamma"}) View->Items()->Add()->SetCaption(S);
+  Form->Show();
+  Application->ProcessMessages();
+  HWND V = Hwnd(View);
+  ASSERT_EQ(::SendMessageW(V, LVM_GETITEMCOUNT, 0, 0), 3);
+  // What a click on a row and a drag of the column border change in the window.
+  LVITEMW It{};
+  It.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  It.state = LVIS_SELECTED | LVIS_FOCUSED;
+  ::SendMessageW(V, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&It));
+  ::SendMessageW(V, LVM_SETCOLUMNWIDTH, 0, 77);
+  Application->ProcessMessages();
+  ASSERT_NE(View->Selected(), nullptr);
+  EXPECT_EQ(View->Selected()->Caption(), "beta");
+  EXPECT_EQ(View->Columns()->Items(0)->Width(), 77);
 }
 
 TEST_F(Win32, ASnapshotIsAPngOfTheClientArea) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A person's session with the Windows build under Wine, through the X server that Wine draws
 # its windows on: zorform shows a form, the window is moved and resized, typed into and
-# ticked, then closed; the next run restores all of it from Wine's registry, in the store and
+# ticked, a list view item picked, then closed; the next run restores all of it from Wine's registry, in the store and
 # in a window at the same place and size. Then a form restored off every screen comes up on
 # the screen. Uses the X server that Wine's server draws on (scripts/test-windows.sh runs the
 # whole suite under one, and this test alone: no other program's windows may take the keyboard
@@ -60,21 +60,26 @@ moved=$(geometry)
 xdotool mousemove --window "$wid" 100 18 click 1 key ctrl+a type 'typed by a person'
 xdotool mousemove --window "$wid" 20 48 click 1
 xdotool mousemove --window "$wid" 60 120 click 1 key ctrl+End Return type 'second line'
+# The list view's first row, then the next one by the keyboard.
+xdotool mousemove --window "$wid" 40 205 click 1 key Down
 sleep 0.2
 finish
 
 # ---- Wine's registry holds it
 run "$zorreg" query 'HKCU\Software\ZOR\WindowsTest' /s >"$work/store" 2>&1 || fail "zorreg: $(cat "$work/store")"
-for expected in 'typed by a person' 'second line' 'Pinned.*1'; do
+for expected in 'typed by a person' 'second line' 'Pinned.*1' 'Picks.Selected.*0,1,0'; do
   grep -q "$expected" "$work/store" || fail "the store lacks '$expected': $(cat "$work/store")"
 done
 
 # ---- the second run: the window comes back where it was, restored
-run "$zorform" "$form" show print >"$work/out" 2>"$work/err" &
+run "$zorform" "$form" show save print >"$work/out" 2>"$work/err" &
 pid=$!
 until_true found
 until_true is_geometry "$moved"
 finish
+# Saved again untouched: what the windows showed was what had been restored.
+run "$zorreg" query 'HKCU\Software\ZOR\WindowsTest' /s >"$work/again" 2>&1 || fail "zorreg: $(cat "$work/again")"
+grep -q 'Picks.Selected.*0,1,0' "$work/again" || fail "the list view pick is not restored: $(cat "$work/again")"
 tr -d '\r' <"$work/out" >"$work/printed"
 grep -q "Text = 'typed by a person'" "$work/printed" || fail "the edit is not restored: $(cat "$work/printed")"
 grep -q "Checked = True" "$work/printed" || fail "the check box is not restored: $(cat "$work/printed")"
