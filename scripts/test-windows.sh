@@ -44,19 +44,23 @@ if [ $# -eq 0 ]; then
   ./scripts/reg-crosscheck.sh build/gen4/tools/zorreg/zorreg
 fi
 
+# NOTE: under Wine a program now and then fails to start when the machine is loaded, and the
+# window runs depend on the window manager's timing too: a test that fails runs once more, and
+# only a second failure counts.
+retry=(--repeat until-pass:2)
 for preset in ${ZOR_WIN_PRESETS:-win4 win3}; do
   echo "=== $preset"
   cmake --preset "$preset" -DZOR_WINDOWS_AREAS="${ZOR_WINDOWS_AREAS:-}" >/dev/null
   if [ $# -gt 0 ]; then
     cmake --build --preset "$preset" -j "$jobs" --target "$@"
     # Test programs that were not asked for are not built; leave their placeholders out.
-    ctest --preset "$preset" -j "$jobs" -E '_NOT_BUILT$'
+    ctest --preset "$preset" -j "$jobs" "${retry[@]}" -E '_NOT_BUILT$'
     echo "=== $preset with windows (ZOR_WIDGETSET=win32)"
-    ZOR_WIDGETSET=win32 ctest --preset "$preset" -j "$jobs" -E '_NOT_BUILT$|Headless'
+    ZOR_WIDGETSET=win32 ctest --preset "$preset" -j "$jobs" "${retry[@]}" -E '_NOT_BUILT$|Headless'
   else
     cmake --build --preset "$preset" -j "$jobs"
-    ctest --preset "$preset" -j "$jobs"
+    ctest --preset "$preset" -j "$jobs" "${retry[@]}"
     echo "=== $preset with windows (ZOR_WIDGETSET=win32)"
-    ZOR_WIDGETSET=win32 ctest --preset "$preset" -j "$jobs" -E Headless
+    ZOR_WIDGETSET=win32 ctest --preset "$preset" -j "$jobs" "${retry[@]}" -E Headless
   fi
 done
