@@ -251,6 +251,14 @@ TEST_F(ZorRCReg, DelKeyRemovesTheSelection) {
   EXPECT_TRUE(W->IsShortCut(VK_DELETE, 0));
   EXPECT_EQ(Rows(W).size(), 1u) << "with nothing selected Del removes nothing";
   EXPECT_EQ(Modified(), 1);
+
+  // The menu opened with nothing selected leaves Remove disabled; Del still removes a row
+  // selected afterwards.
+  Popup(W);
+  Pick(W, {0});
+  EXPECT_TRUE(W->IsShortCut(VK_DELETE, 0));
+  EXPECT_TRUE(Rows(W).empty());
+  EXPECT_EQ(Modified(), 2);
 }
 
 TEST_F(ZorRCReg, FreshComponentListsItsForm) {

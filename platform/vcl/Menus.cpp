@@ -126,6 +126,10 @@ bool TMenu::IsShortCut(uint16_t Key, TShiftState Shift) {
   const TShortCut SC = ::ShortCut(Key, Shift);
   if (SC == 0) return false;
   TMenuItem* Item = FindIn(FItems, SC, true);
+  if (!Item && FindIn(FItems, SC, false)) {
+    UpdateItems();
+    Item = FindIn(FItems, SC, true);
+  }
   if (!Item) return false;
   Item->Click();
   return true;

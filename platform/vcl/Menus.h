@@ -120,6 +120,11 @@ class TMenu : public TComponent {
 
   void GetChildren(const TGetChildProc& AProc, TComponent* ARoot) override;
 
+protected:
+  // Brings the items' states up to date before a shortcut that matches a disabled item is
+  // refused: they may still be as a handler left them for another moment.
+  virtual void UpdateItems() {}
+
 private:
   TMenuItem* FItems;
 };
@@ -163,6 +168,12 @@ class TPopupMenu : public TMenu {
 
   // Fired before the menu opens; a handler may rebuild its items.
   TNotifyEvent OnPopup;
+
+protected:
+  // A popup menu's items are set by its OnPopup.
+  void UpdateItems() override {
+    if (OnPopup) OnPopup(this);
+  }
 
 private:
   bool FAutoPopup = true;

@@ -19,11 +19,6 @@
 namespace ZorQt {
 namespace {
 
-const TKind*& KindList() {
-  static const TKind* Head = nullptr;
-  return Head;
-}
-
 std::string Env(const char* AName) {
   const char* V = std::getenv(AName);
   return V ? V : "";
@@ -68,7 +63,6 @@ class TQtWidgetSet final : public ZorWS::TWidgetSet {
 public:
   TQtWidgetSet() {
     qInstallMessageHandler(QuietMessages);
-    for (const TKind* K = Kinds(); K; K = K->Next) FKinds.emplace(K->Name, K->Make);
     FApp = std::make_unique<QApplication>(FArgc, FArgv);
     QApplication::setQuitOnLastWindowClosed(false);
   }
@@ -169,15 +163,12 @@ private:
   int FArgc = 1;
   char FName[8] = "zorws";
   char* FArgv[2] = {FName, nullptr};
-  std::map<std::string, TFactory> FKinds;
+  std::map<std::string, ZorWS::TPeerFactory> FKinds = TKind::Table();
   std::unique_ptr<QApplication> FApp;
 };
 
 }  // namespace
 
-TKind::TKind(const char* AName, TFactory AMake) : Name(AName), Make(AMake), Next(KindList()) { KindList() = this; }
-
-const TKind* Kinds() { return KindList(); }
 
 }  // namespace ZorQt
 

@@ -13,30 +13,20 @@
 #include <vector>
 
 #include "platform/ws/WSControls.h"
+#include "platform/ws/WSKinds.h"
 #include "platform/ws/WSMenus.h"
 
 class QMenuBar;
 
 namespace ZorQt {
 
-using TFactory = std::unique_ptr<ZorWS::TWSControl> (*)(const ZorWS::TWSCreateParams&);
-
-// One kind in the table: made by ZOR_QT_PEER at load time.
-struct TKind {
-  TKind(const char* AName, TFactory AMake);
-  const char* Name;
-  TFactory Make;
-  const TKind* Next;
-};
-// The kinds, last registered first.
-const TKind* Kinds();
+// The tag of the Qt widget set's table of kinds.
+struct TQtKinds;
+using TKind = ZorWS::TPeerKind<TQtKinds>;
+using ZorWS::TQuiet;
 
 // Registers the peer class Class for the kind named Kind ("TCustomEdit").
-#define ZOR_QT_PEER(Kind, Class)                                                         \
-  static const ::ZorQt::TKind ZorQtKind_##Class(Kind, [](const ::ZorWS::TWSCreateParams& P) \
-                                                    -> std::unique_ptr<::ZorWS::TWSControl> { \
-    return std::make_unique<Class>(P);                                                    \
-  })
+#define ZOR_QT_PEER(Kind, Class) ZOR_WS_PEER(::ZorQt::TQtKinds, Kind, Class)
 
 inline QString ToQ(const std::string& S) { return QString::fromUtf8(S.data(), static_cast<qsizetype>(S.size())); }
 inline std::string FromQ(const QString& S) { return S.toUtf8().toStdString(); }
@@ -55,20 +45,6 @@ bool KeyToControl(ZorWS::IWSEvents* AEvents, QKeyEvent* AEvent);
 // Fills a form's menu bar with AItems (listed as a popup menu lists them); a pick is handed
 // to APicked with the item's index after the event that made it.
 void FillMenuBar(QMenuBar* ABar, const std::vector<ZorWS::TWSMenuItem>& AItems, std::function<void(int)> APicked);
-
-// Sets a flag for a scope: changes made through the peer's setters, which must not be
-// reported back as the user's.
-class TQuiet {
-public:
-  explicit TQuiet(bool& AFlag) : FFlag(AFlag), FOld(AFlag) { FFlag = true; }
-  ~TQuiet() { FFlag = FOld; }
-  TQuiet(const TQuiet&) = delete;
-  TQuiet& operator=(const TQuiet&) = delete;
-
-private:
-  bool& FFlag;
-  bool FOld;
-};
 
 // A peer: the Qt widget W and the kind's interface I. Child widgets take their bounds in the
 // parent's client area; a kind overrides what its widget shows.

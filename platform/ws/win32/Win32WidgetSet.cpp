@@ -11,11 +11,6 @@
 namespace ZorWin32 {
 namespace {
 
-const TKind*& KindList() {
-  static const TKind* Head = nullptr;
-  return Head;
-}
-
 BOOL CALLBACK AddMonitor(HMONITOR AMonitor, HDC, LPRECT, LPARAM AList) {
   auto& List = *reinterpret_cast<std::vector<ZorWS::TWSRect>*>(AList);
   MONITORINFO Info{};
@@ -32,7 +27,6 @@ class TWin32WidgetSet final : public ZorWS::TWidgetSet {
 public:
   TWin32WidgetSet() : FThread(::GetCurrentThreadId()) {
     RegisterClasses();
-    for (const TKind* K = Kinds(); K; K = K->Next) FKinds.emplace(K->Name, K->Make);
   }
 
   const char* Name() const override { return "win32"; }
@@ -184,14 +178,11 @@ private:
   }
 
   DWORD FThread;
-  std::map<std::string, TFactory> FKinds;
+  std::map<std::string, ZorWS::TPeerFactory> FKinds = TKind::Table();
 };
 
 }  // namespace
 
-TKind::TKind(const char* AName, TFactory AMake) : Name(AName), Make(AMake), Next(KindList()) { KindList() = this; }
-
-const TKind* Kinds() { return KindList(); }
 
 }  // namespace ZorWin32
 

@@ -12,27 +12,17 @@
 #include <string>
 
 #include "platform/ws/WSControls.h"
+#include "platform/ws/WSKinds.h"
 
 namespace ZorWin32 {
 
-using TFactory = std::unique_ptr<ZorWS::TWSControl> (*)(const ZorWS::TWSCreateParams&);
-
-// One kind in the table: made by ZOR_WIN32_PEER at load time.
-struct TKind {
-  TKind(const char* AName, TFactory AMake);
-  const char* Name;
-  TFactory Make;
-  const TKind* Next;
-};
-// The kinds, last registered first.
-const TKind* Kinds();
+// The tag of the Win32 widget set's table of kinds.
+struct TWin32Kinds;
+using TKind = ZorWS::TPeerKind<TWin32Kinds>;
+using ZorWS::TQuiet;
 
 // Registers the peer class Class for the kind named Kind ("TCustomEdit").
-#define ZOR_WIN32_PEER(Kind, Class)                                                               \
-  static const ::ZorWin32::TKind ZorWin32Kind_##Class(Kind, [](const ::ZorWS::TWSCreateParams& P) \
-                                                          -> std::unique_ptr<::ZorWS::TWSControl> { \
-    return std::make_unique<Class>(P);                                                          \
-  })
+#define ZOR_WIN32_PEER(Kind, Class) ZOR_WS_PEER(::ZorWin32::TWin32Kinds, Kind, Class)
 
 // UTF-8 to UTF-16 and back; bytes that are no UTF-8 become U+FFFD.
 std::wstring ToW(const std::string& S);
@@ -46,20 +36,6 @@ extern const wchar_t* const FormClass;
 extern const wchar_t* const WindowClass;
 // Registers our classes (once per process).
 void RegisterClasses();
-
-// Sets a flag for a scope: changes made through the peer's setters, which must not be
-// reported back as the user's.
-class TQuiet {
-public:
-  explicit TQuiet(bool& AFlag) : FFlag(AFlag), FOld(AFlag) { FFlag = true; }
-  ~TQuiet() { FFlag = FOld; }
-  TQuiet(const TQuiet&) = delete;
-  TQuiet& operator=(const TQuiet&) = delete;
-
-private:
-  bool& FFlag;
-  bool FOld;
-};
 
 // What every peer is besides its interface: its window and what the window tells it.
 class TWin32Window {
