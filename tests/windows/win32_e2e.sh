@@ -2,7 +2,7 @@
 # A person's session with the Windows build under Wine, through the X server that Wine draws
 # its windows on: zorform shows a form, the window is moved and resized, typed into and
 # ticked, a list view item picked, then closed; the next run restores all of it from Wine's registry, in the store and
-# in a window at the same place and size. Then a form restored off every screen comes up on
+# in a window at the same place and size; the same again with an INI file through the profile API. Then a form restored off every screen comes up on
 # the screen. Uses the X server that Wine's server draws on (scripts/test-windows.sh runs the
 # whole suite under one, and this test alone: no other program's windows may take the keyboard
 # from it), else starts one of its own (scripts/with-x.sh).
@@ -96,6 +96,34 @@ bound() { sed -n "s/^  $1 = //p" "$work/printed"; }
 left=$(bound Left) top=$(bound Top) width=$(bound Width) height=$(bound Height)
 [ "$left" -ge 0 ] && [ "$top" -ge 0 ] && [ $((left + width)) -le "$screen_w" ] && [ $((top + height)) -le "$screen_h" ] &&
   [ "$width" -eq "$screen_w" ] || fail "the rescued window is not on the screen: $left,$top ${width}x$height"
+
+# ---- the same through the profile API: the form keeps its state in an INI file
+ini="$work/notes.ini"
+INI='Z:'"${ini//\//\\}" awk '/^    RegName = /{print "    RegType = rtIniFile"; print "    Filename = \047" ENVIRON["INI"] "\047"; next} {print}' \
+  "$form" >"$work/notes-ini.dfm"
+run "$zorform" "$work/notes-ini.dfm" show save >"$work/out" 2>"$work/err" &
+pid=$!
+until_true found
+xdotool windowactivate --sync "$wid" 2>/dev/null || true
+xdotool windowmove --sync "$wid" 200 140
+sleep 0.2
+moved=$(geometry)
+xdotool mousemove --window "$wid" 100 18 click 1 key ctrl+a type 'kept in a file'
+xdotool mousemove --window "$wid" 20 48 click 1
+sleep 0.2
+finish
+[ -f "$ini" ] || fail "no INI file written: $(cat "$work/err")"
+for expected in 'Note=kept in a file' 'Pinned=1'; do
+  tr -d '\r' <"$ini" | grep -q "$expected" || fail "the INI file lacks '$expected': $(cat "$ini")"
+done
+run "$zorform" "$work/notes-ini.dfm" show print >"$work/out" 2>"$work/err" &
+pid=$!
+until_true found
+until_true is_geometry "$moved"
+finish
+tr -d '\r' <"$work/out" >"$work/printed"
+grep -q "Text = 'kept in a file'" "$work/printed" || fail "the edit is not restored from the INI file: $(cat "$work/printed")"
+grep -q "Checked = True" "$work/printed" || fail "the check box is not restored from the INI file: $(cat "$work/printed")"
 
 # ---- a snapshot of the restored form is a PNG of its client area
 run "$zorform" "$form" 'snapshot:Z:'"${work//\//\\}"'\form.png' >"$work/out" 2>"$work/err" || fail "snapshot: $(cat "$work/err")"
