@@ -245,10 +245,10 @@ void TZorRegComp::ReportLoadFailure(TComponent* AComponent, const Exception& E) 
   }
 }
 
-void TZorRegComp::TraceRead(const std::string& AName, const std::string* AText) {
-  if (!FTrace) return;
+void TZorRegComp::NoteRead(const std::string& AName, const std::string_view* AText) {
   FTrace->Name = AName;
-  FTrace->Found = AText ? "'" + *AText + "'" : std::string();
+  FTrace->Found.clear();
+  if (AText) FTrace->Found.append("'").append(*AText).append("'");
 }
 
 void TZorRegComp::Save() {

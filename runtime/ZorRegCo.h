@@ -215,8 +215,15 @@ private:
   void SettingChanged();
   // The class table's entry for AComponent's class, looked up once per class.
   const TZorClassEntry* ClassEntry(const TComponent* AComponent);
-  // Notes the value a read is about, for the report of a failing automatic Load.
-  void TraceRead(const std::string& AName, const std::string* AText = nullptr);
+  // Notes the value a read is about, and what the store held if known, for the report of a
+  // failing automatic Load.
+  void TraceRead(const std::string& AName) {
+    if (FTrace) NoteRead(AName, nullptr);
+  }
+  void TraceRead(const std::string& AName, std::string_view AText) {
+    if (FTrace) NoteRead(AName, &AText);
+  }
+  void NoteRead(const std::string& AName, const std::string_view* AText);
 
   bool FAutoload = true;
   bool FEnabled = true;
@@ -236,4 +243,6 @@ private:
   int FUpdateDepth = 0;          // BeginUpdate calls not yet ended
   TLoadTrace* FTrace = nullptr;  // set while the automatic Load walks the list
   std::unordered_map<const TMetaClass*, const TZorClassEntry*> FClassEntries;
+  std::string FValueText;  // a registry value's text while a read hands it on as a view
+  std::string FTextRoom;   // room for stored texts on their way to a setter
 };

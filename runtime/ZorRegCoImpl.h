@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "runtime/ZorRegCo.h"
 
@@ -40,6 +41,10 @@ private:
 // The strict reads of stored state: what a control is restored from must be what was saved,
 // so a value that does not convert raises instead of giving the default.
 struct TZorValues {
+  // The text stored under AName in the component's section, as a view without a copy where
+  // the store gives one; false (and an empty AValue) when no value is stored. The view holds
+  // until the next read.
+  static bool View(TZorRegComp& R, const std::string& AName, std::string_view& AValue);
   // The text stored under AName in the component's section; nothing when no value is stored.
   static std::optional<std::string> Text(TZorRegComp& R, const std::string& AName);
   // The integer stored under AName (decimal or hex text; in the registry also a 32-bit
@@ -49,6 +54,16 @@ struct TZorValues {
   static int32_t Integer(TZorRegComp& R, const std::string& AName, int32_t ADefault);
   // An integer, true when not 0.
   static bool Bool(TZorRegComp& R, const std::string& AName, bool ADefault);
+  // Calls ASet with AText as a string whose room the component keeps from call to call, so
+  // that handing a stored text to a setter makes none. NOTE: the room is taken out meanwhile:
+  // a setter that reads the store again gets room of its own.
+  template <class F>
+  static void AsString(TZorRegComp& R, std::string_view AText, F ASet) {
+    std::string S = std::move(R.FTextRoom);
+    S.assign(AText);
+    ASet(static_cast<const std::string&>(S));
+    R.FTextRoom = std::move(S);
+  }
 };
 
 // The value the automatic Load read last for the component it is restoring.

@@ -204,9 +204,12 @@ void SaveText(TZorRegComp& R, TComponent* A) {
   R.WriteString(C->Name(), C->GetText());
 }
 
+// NOTE: a missing text is the control's own, as the store gives a default back.
 void LoadText(TZorRegComp& R, TComponent* A) {
   auto* C = Access<TControl>(A);
-  C->SetText(R.ReadString(C->Name(), C->GetText()));
+  std::string_view Stored;
+  if (!TZorValues::View(R, C->Name(), Stored)) return C->SetText(R.ReadString(C->Name(), C->GetText()));
+  TZorValues::AsString(R, Stored, [C](const std::string& S) { C->SetText(S); });
 }
 
 void SaveScrollBar(TZorRegComp& R, TComponent* A) {

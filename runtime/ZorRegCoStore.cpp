@@ -240,28 +240,42 @@ void TZorRegComp::EraseSection() {
 
 // ------------------------------------------------------------------ strict reads
 
-std::optional<std::string> TZorValues::Text(TZorRegComp& R, const std::string& AName) {
+bool TZorValues::View(TZorRegComp& R, const std::string& AName, std::string_view& AValue) {
+  R.NeedStore();
+  if (R.FRegType == rtIniFile && R.FIniFile) {
+    R.TraceRead(AName);
+    return R.FIniFile->ReadValue(R.FSection, AName, AValue);
+  }
   // NOTE: a read with a default no value holds, then (only if that came back) with another:
   // one query tells whether the value exists and what it is, on either store.
   static const std::string Absent = "\x01", Absent2 = "\x02";
-  std::string T = R.ReadString(AName, Absent);
-  if (T == Absent && (T = R.ReadString(AName, Absent2)) == Absent2) return std::nullopt;
-  R.TraceRead(AName, &T);
-  return T;
+  std::string& T = R.FValueText;
+  T = R.ReadString(AName, Absent);
+  const bool Found = T != Absent || (T = R.ReadString(AName, Absent2)) != Absent2;
+  if (!Found) T.clear();
+  AValue = T;
+  return Found;
+}
+
+std::optional<std::string> TZorValues::Text(TZorRegComp& R, const std::string& AName) {
+  std::string_view V;
+  if (!View(R, AName, V)) return std::nullopt;
+  R.TraceRead(AName, V);
+  return std::string(V);
 }
 
 std::optional<int32_t> TZorValues::StoredInteger(TZorRegComp& R, const std::string& AName) {
-  std::optional<std::string> T;
+  std::string_view V;
   try {
-    T = Text(R, AName);
+    if (!View(R, AName, V)) return std::nullopt;
   } catch (const ERegistryException&) {
     // NOTE: a registry value that is no text may hold the number itself (written by another
     // program): the registry's integer read takes it, and raises again for any other kind.
     if (R.RegType() != rtRegistry) throw;
     return R.ReadInteger(AName, 0);
   }
-  if (!T) return std::nullopt;
-  return StrToInt(*T);
+  R.TraceRead(AName, V);
+  return StrToInt(V);
 }
 
 int32_t TZorValues::Integer(TZorRegComp& R, const std::string& AName, int32_t ADefault) {

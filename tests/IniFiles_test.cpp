@@ -2,6 +2,7 @@
 // file text, any file's content, update blocks and writers in other processes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -121,6 +122,62 @@ TEST_F(IniFileTest, ValuesReadBackExactly) {
   TIniFile Ini(P("exact.ini"));
   for (size_t I = 0; I < std::size(Cases); ++I)
     EXPECT_EQ(Ini.ReadString("S", "v" + std::to_string(I), "-"), Cases[I].first) << I;
+}
+
+// Reads in any order, as views and as copies, give the first entry of each name in the first
+// copy of its section: in order, backwards, after a duplicate, across sections and writes.
+TEST_F(IniFileTest, ValuesReadInAnyOrderAreTheFirstEntriesOfTheirNames) {
+  const std::string Start = "[S]\r\na=1\r\nb=2\r\nc=3\r\n; c=x\r\nbare\r\nd=4\r\ne=5\r\nf=6\r\ng=7\r\n"
+                            "[D]\r\na=d1\r\nb=d2\r\na=d3\r\nc=d4\r\nd=d5\r\ne=d6\r\nf=d7\r\ng=d8\r\n"
+                            "[T]\r\na=t1\r\nb=t2\r\nc=t3\r\nd=t4\r\ne=t5\r\nf=t6\r\ng=t7\r\nh=t8\r\n[s]\r\nh=8\r\n";
+  // A read is "section/name=value" or "section/name" for none; "!" lines are writes:
+  // "!-section/name" deletes, "!section/name=value" writes.
+  const std::vector<std::string> Sequences[] = {
+      {"S/a=1", "S/b=2", "S/c=3", "S/bare", "S/d=4", "S/e=5", "S/f=6", "S/g=7", "S/h"},
+      {"S/g=7", "S/f=6", "S/e=5", "S/d=4", "S/c=3", "S/b=2", "S/a=1"},
+      {"S/a=1", "S/C=3", "S/ d =4", "s/E=5", "S/x", "S/f=6", "S/; c=x", "S/g=7"},
+      {"D/b=d2", "D/a=d1", "D/c=d4", "D/A=d1", "D/d=d5"},
+      {"S/a=1", "T/b=t2", "S/b=2", "T/a=t1", "D/b=d2", "D/a=d1"},
+      {"D/b=d2", "!-D/a", "D/a=d3", "D/c=d4", "!-D/a", "D/b=d2", "D/a"},
+      {"S/f=6", "!-S/g", "S/g", "S/a=1", "S/b=2"},
+      {"S/f=6", "!S/z=26", "S/g=7", "S/z=26", "!S/g=77", "S/f=6", "S/g=77", "!-S/a", "S/a", "S/b=2"},
+  };
+  using TViews = std::vector<std::pair<std::string_view, std::string>>;
+  const auto Run = [&](TIniFile& Ini, const std::string& Step, TViews* AViews) {
+    const size_t Slash = Step.find('/'), Eq = Step.find('=');
+    const bool Write = Step[0] == '!';
+    const bool Delete = Write && Step[1] == '-';
+    const std::string Section = Step.substr(Write + Delete, Slash - Write - Delete);
+    const std::string Name = Step.substr(Slash + 1, Eq == std::string::npos ? std::string::npos : Eq - Slash - 1);
+    const std::optional<std::string> Value =
+        Eq == std::string::npos ? std::nullopt : std::optional<std::string>(Step.substr(Eq + 1));
+    if (Delete) return Ini.DeleteKey(Section, Name);
+    if (Write) return Ini.WriteString(Section, Name, *Value);
+    std::string_view V = "?";
+    const bool Found = Ini.ReadValue(Section, Name, V);
+    EXPECT_EQ(Found ? std::optional<std::string>(V) : std::nullopt, Value) << Step;
+    EXPECT_TRUE(Found || V.empty()) << Step;
+    EXPECT_EQ(Ini.ReadString(Section, Name, "-"), Value.value_or("-")) << Step;
+    if (AViews && Found) AViews->emplace_back(V, *Value);
+  };
+  for (size_t S = 0; S < std::size(Sequences); ++S)
+    for (const int Way : {0, 1, 2}) {  // outside every block; in a read block; in an update block
+      SCOPED_TRACE("sequence " + std::to_string(S) + ", way " + std::to_string(Way));
+      Put(P("order.ini"), Start);
+      TIniFile Ini(P("order.ini"));
+      if (Way == 2) Ini.BeginUpdate();
+      const bool Writes = std::any_of(Sequences[S].begin(), Sequences[S].end(), [](auto& X) { return X[0] == '!'; });
+      // Inside a read block the views hold until it ends (on Windows only until the next call).
+      const bool Held = Way == 1 && !Writes;
+      if (Held) Ini.BeginRead();
+      TViews Views;
+      for (const std::string& Step : Sequences[S]) Run(Ini, Step, Held ? &Views : nullptr);
+#ifndef _WIN32
+      for (const auto& [V, Value] : Views) EXPECT_EQ(V, Value);
+#endif
+      if (Held) Ini.EndRead();
+      if (Way == 2) Ini.EndUpdate();
+    }
 }
 
 TEST_F(IniFileTest, ListsAndExistence) {

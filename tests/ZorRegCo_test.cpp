@@ -904,6 +904,80 @@ TEST_F(ZorRegCoTest, StoredValuesReachTheControlsAsStored) {
   }
 }
 
+// Each Load restores what the file holds at that moment: unchanged since the Load before, or
+// changed by another writer in between, in the order written or in any other.
+TEST_F(ZorRegCoTest, EveryLoadRestoresTheFileAsItIsThen) {
+  const std::string File = Env.Dir() + "/changing.ini";
+  const auto Rewrite = [&](const std::function<std::string(const std::string&)>& AChange) {
+    const std::string Text = ReadFileText(File);
+    WriteFileText(File + ".new", AChange(Text));
+    std::filesystem::rename(File + ".new", File);
+  };
+  const struct {
+    std::string What;
+    std::function<void()> Change;  // between the two Loads
+    std::map<std::string, std::string> Differs;  // from the state saved; "" for what stays as set meanwhile
+  } Cases[] = {
+      {"unchanged", [] {}, {}},
+      {"one text by another writer", [&] { TIniFile(File).WriteString("Test", "E4", "changed"); }, {{"E4", "changed"}}},
+      {"one position by another writer", [&] { TIniFile(File).WriteString("Test", "U5", "-9"); }, {{"U5", "-9"}}},
+      {"a value removed", [&] { TIniFile(File).DeleteKey("Test", "E6"); }, {{"E6", ""}}},
+      {"the lines backwards",
+       [&] {
+         Rewrite([](const std::string& T) {
+           std::vector<std::string> Lines;
+           for (size_t I = T.find("\r\n") + 2; I < T.size(); I = T.find("\r\n", I) + 2) Lines.push_back(T.substr(I, T.find("\r\n", I) - I));
+           std::string R = T.substr(0, T.find("\r\n") + 2);
+           for (auto L = Lines.rbegin(); L != Lines.rend(); ++L) R += *L + "\r\n";
+           return R;
+         });
+       },
+       {}},
+      {"an earlier entry of a name",
+       [&] { Rewrite([](const std::string& T) { return "[Test]\r\nE2=first\r\nu7=70\r\n" + T.substr(T.find("\r\n") + 2); }); },
+       {{"E2", "first"}, {"U7", "70"}}},
+  };
+  TZorRegComp* R = NewComp();
+  R->SetFilename(File);
+  R->SetRegType(rtIniFile);
+  R->Components()->Clear();
+  std::vector<TEdit*> Edits;
+  std::vector<TUpDown*> UpDowns;
+  for (int I = 0; I < 12; ++I) {
+    TControl* C = I % 2 ? static_cast<TControl*>(UpDowns.emplace_back(new TUpDown(Form.get()))) : Edits.emplace_back(new TEdit(Form.get()));
+    C->SetName((I % 2 ? "U" : "E") + std::to_string(I));
+    if (I % 2) UpDowns.back()->SetMin(-100);
+    R->Components()->Add(C->Name());
+  }
+  const auto State = [&] {
+    std::map<std::string, std::string> S;
+    for (TEdit* E : Edits) S[E->Name()] = E->Text();
+    for (TUpDown* U : UpDowns) S[U->Name()] = std::to_string(U->GetPosition());
+    return S;
+  };
+  const auto Set = [&](const std::string& AText, int APosition) {
+    for (TEdit* E : Edits) E->SetText(AText + E->Name());
+    for (size_t I = 0; I < UpDowns.size(); ++I) UpDowns[I]->SetPosition(static_cast<int16_t>(APosition + I));
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.What);
+    Set("saved ", 10);
+    R->EraseSection();
+    R->Save();
+    const std::map<std::string, std::string> Saved = State();
+    Set("meanwhile ", 50);
+    const std::map<std::string, std::string> Meanwhile = State();
+    R->Load();
+    EXPECT_EQ(State(), Saved);
+    Set("meanwhile ", 50);
+    C.Change();
+    R->Load();
+    std::map<std::string, std::string> Expected = Saved;
+    for (const auto& [Name, Value] : C.Differs) Expected[Name] = Value.empty() ? Meanwhile.at(Name) : Value;
+    EXPECT_EQ(State(), Expected);
+  }
+}
+
 TEST_F(ZorRegCoTest, ADateThatDoesNotConvertStopsAnExplicitLoad) {
   TZorRegComp* R = NewComp();
   auto* P = new TDateTimePicker(Form.get());

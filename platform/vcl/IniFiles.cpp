@@ -67,6 +67,10 @@ void TCustomIniFile::CancelUpdate() noexcept {}
 void TCustomIniFile::BeginRead() {}
 void TCustomIniFile::EndRead() noexcept {}
 
+bool TCustomIniFile::ReadValue(const std::string& Section, const std::string& Ident, std::string_view& Value) {
+  return IniValueThroughDefaults([&](const std::string& D) { return ReadString(Section, Ident, D); }, FValue, Value);
+}
+
 TIniFile::TIniFile(const std::string& AFileName) : TCustomIniFile(AFileName), FImpl(NewIniFileImpl(AFileName)) {}
 #else
 const TMetaClass& TIniFile::StaticClass() {
@@ -123,6 +127,10 @@ bool ZOR_INI_ROOT::TryEndUpdate(std::string* AError) noexcept {
 
 std::string TIniFile::ReadString(const std::string& Section, const std::string& Ident, const std::string& Default) {
   return FImpl->ReadString(Section, Ident, Default);
+}
+
+bool TIniFile::ReadValue(const std::string& Section, const std::string& Ident, std::string_view& Value) {
+  return FImpl->ReadValue(Section, Ident, Value);
 }
 
 void TIniFile::WriteString(const std::string& Section, const std::string& Ident, const std::string& Value) {

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/vcl/Classes.h"
 
@@ -40,6 +41,11 @@ public:
   // first section header.
   ZOR_INI_VIRTUAL std::string ReadString(const std::string& Section, const std::string& Ident,
                                          const std::string& Default) ZOR_INI_ABSTRACT;
+  // The value ReadString gives for Ident in Section, as a view without a copy; false (and an
+  // empty Value) when there is none. The view holds until the store's next call; off Windows,
+  // where the store keeps what it parsed, inside a read block until the block ends or the
+  // store is written.
+  ZOR_INI_VIRTUAL bool ReadValue(const std::string& Section, const std::string& Ident, std::string_view& Value);
   // Stores Value so that a read gives it back as it is: a value with blanks around it or in
   // enclosing quotes is written in double quotes, any other as it is.
   // EIniFileException, with nothing written, for a section holding a line break, a name
@@ -102,6 +108,9 @@ public:
 
 private:
   std::string FFileName;
+#ifdef ZOR_GEN4
+  std::string FValue;  // what ReadValue gave last, for a store that only answers ReadString
+#endif
 #ifdef ZOR_GEN3
   std::unique_ptr<TIniFileImpl> FImpl;
 #endif
@@ -118,6 +127,7 @@ public:
   ~TIniFile() override;
   std::string ReadString(const std::string& Section, const std::string& Ident,
                          const std::string& Default) override;
+  bool ReadValue(const std::string& Section, const std::string& Ident, std::string_view& Value) override;
   void WriteString(const std::string& Section, const std::string& Ident, const std::string& Value) override;
   void ReadSection(const std::string& Section, TStrings* Strings) override;
   void ReadSections(TStrings* Strings) override;

@@ -7,6 +7,19 @@
 #include <string_view>
 #include <vector>
 
+// A value read through a call that only answers with a default: asked with a default no
+// value holds, then, only when that came back, with another one, so that one or two reads tell
+// whether the value exists and what it is. Value views Buffer, which holds the text.
+template <class R>
+bool IniValueThroughDefaults(R&& Read, std::string& Buffer, std::string_view& Value) {
+  static const std::string Absent = "\x01", Absent2 = "\x02";
+  Buffer = Read(Absent);
+  const bool Found = Buffer != Absent || (Buffer = Read(Absent2)) != Absent2;
+  if (!Found) Buffer.clear();
+  Value = Buffer;
+  return Found;
+}
+
 // The string calls of one INI file; TIniFile forwards to it, and the typed calls and the
 // string lists are handled above it, once for every platform.
 struct TIniFileImpl {
@@ -15,6 +28,11 @@ struct TIniFileImpl {
   int LockTimeout = 5000;
   virtual std::string ReadString(const std::string& Section, const std::string& Ident,
                                  const std::string& Default) = 0;
+  // ReadString's value as a view (see TCustomIniFile::ReadValue); by default read through
+  // ReadString into Value.
+  virtual bool ReadValue(const std::string& Section, const std::string& Ident, std::string_view& Value) {
+    return IniValueThroughDefaults([&](const std::string& D) { return ReadString(Section, Ident, D); }, FValue, Value);
+  }
   virtual void WriteString(const std::string& Section, const std::string& Ident, const std::string& Value) = 0;
   virtual std::vector<std::string> ReadSection(const std::string& Section) = 0;
   virtual std::vector<std::string> ReadSections() = 0;
@@ -28,6 +46,9 @@ struct TIniFileImpl {
   virtual void CancelUpdate() noexcept = 0;
   virtual void BeginRead() = 0;
   virtual void EndRead() noexcept = 0;
+
+private:
+  std::string FValue;  // what the default ReadValue gave last
 };
 
 // The depths of a store's update and read blocks, kept alike by every engine.

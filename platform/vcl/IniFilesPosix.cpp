@@ -344,10 +344,11 @@ uint32_t HashOf(std::string_view S) {
   return H;
 }
 
+// NOTE: the bytes are compared as they are first: names are mostly spelt alike.
 bool SameKey(std::string_view A, std::string_view B) {
   if (A.size() != B.size()) return false;
   for (size_t I = 0; I < A.size(); ++I)
-    if (LowerAscii(A[I]) != LowerAscii(B[I])) return false;
+    if (A[I] != B[I] && LowerAscii(A[I]) != LowerAscii(B[I])) return false;
   return true;
 }
 
@@ -570,6 +571,9 @@ private:
   // The first live entry of a trimmed Name in live block B; the entry table is not asked
   // when Scan is set.
   uint32_t FirstEntry(uint32_t B, std::string_view Name, bool Scan = false) const;
+  // The line after the entry Read found last, when it is the first live entry of a trimmed
+  // Name in live block B; None when that is not known without the entry table.
+  uint32_t FollowingEntry(uint32_t B, std::string_view Name) const;
   uint32_t NewLine(uint32_t B, std::string_view A, std::string_view Bc, std::string_view C);
   // The arena buffer the text of a line of Length bytes goes to.
   std::string& Write(uint32_t Length) { return FArena.Room(Length); }
@@ -594,6 +598,7 @@ private:
   bool FReparse = false;   // a change made a line a fresh parse might read otherwise
   std::string FLastSection;  // the last section looked up, as the call spelt it,
   uint32_t FLastBlock = None;  // and its block (None: none)
+  uint32_t FFollowing = None;  // the line after the entry Read found last
 };
 
 void TIniText::Parse(std::string Data) {
@@ -714,11 +719,25 @@ uint32_t TIniText::FirstEntry(uint32_t B, std::string_view Name, bool Scan) cons
   return Each(B, Matches);
 }
 
+// NOTE: values are mostly read in the order they were written, so the line after the last
+// entry found is tried before the entry table: in an indexed block where no name occurs twice,
+// a live entry of the name is its first.
+uint32_t TIniText::FollowingEntry(uint32_t B, std::string_view Name) const {
+  if (FFollowing >= FLines.size()) return None;
+  const TLine& L = FLines[FFollowing];
+  const TBlock& K = FBlocks[B];
+  if (L.Block != B || L.Dead || L.Kind != lkEntry || !K.Indexed || K.Duplicates) return None;
+  return SameKey(NameOf(FFollowing), Name) ? FFollowing : None;
+}
+
 std::optional<std::string_view> TIniText::Read(std::string_view Section, std::string_view Name) {
   const uint32_t B = FirstBlock(Section);
   if (B == None) return std::nullopt;
-  const uint32_t E = FirstEntry(B, IniTrimmed(Name));
+  const std::string_view Key = IniTrimmed(Name);
+  uint32_t E = FollowingEntry(B, Key);
+  if (E == None) E = FirstEntry(B, Key);
   if (E == None) return std::nullopt;
+  FFollowing = E + 1;
   const std::string_view T = TextOf(E);
   if (const uint32_t P = FLines[E].Plain) return Past(T, P);
   // NOTE: an entry's value is what follows its first '=', as Classify reads it.
@@ -994,6 +1013,14 @@ public:
     return Guarded([&] {
       const std::optional<std::string_view> V = Current().Read(Section, Ident);
       return V ? std::string(*V) : DefaultOf(Default);
+    });
+  }
+
+  bool ReadValue(const std::string& Section, const std::string& Ident, std::string_view& Value) override {
+    return Guarded([&] {
+      const std::optional<std::string_view> V = Current().Read(Section, Ident);
+      Value = V.value_or(std::string_view());
+      return V.has_value();
     });
   }
 
