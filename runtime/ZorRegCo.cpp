@@ -185,20 +185,65 @@ void PrefetchComponent(const TObject* AObject) {
   const auto Start = reinterpret_cast<uintptr_t>(AObject);
   for (uintptr_t Offset = 0; Offset < Bytes; Offset += Line) __builtin_prefetch(reinterpret_cast<const void*>(Start + Offset));
 }
+}  // namespace
 
-// Calls AVisit for the target of each entry, in list order; entries that name nothing are
-// passed over. A visit may change the list (a component destroyed, renamed or made).
+bool TZorRegComp::WalkNoted(const TComponent* ARoot) const {
+  return FWalkChanges == FComponents->Changes() && FWalkRoot == ARoot && FWalkRootName == ARoot->Name() &&
+         FWalk.size() == static_cast<size_t>(FComponents->Count());
+}
+
+void TZorRegComp::NoteWalk(TComponent* ARoot) {
+  TZorCompList& List = *FComponents;
+  FWalk.resize(static_cast<size_t>(List.Count()));
+  for (int I = 0; I < List.Count(); ++I) {
+    TWalkEntry& W = FWalk[static_cast<size_t>(I)];
+    W.Name = List.Strings(I);
+    W.Bound = static_cast<TComponent*>(List.Objects(I));
+    W.Root = SameText(ARoot->Name(), W.Name);
+    W.Class = W.Bound ? ClassEntry(W.Bound) : nullptr;
+  }
+  FWalkChanges = List.Changes();
+  FWalkRoot = ARoot;
+  FWalkRootName = ARoot->Name();
+}
+
+// NOTE: the walk takes each entry from FWalk while the list, the owner and its name stay as
+// noted, and a bound component still bears its entry's name; whatever changes (a visit may
+// destroy, rename or make components, or change the list) is asked for afresh, as Target says.
 template <class F>
-void WalkList(TZorCompList& AList, TComponent* ARoot, F AVisit) {
+void TZorRegComp::WalkList(TComponent* ARoot, F AVisit) {
+  TZorCompList& List = *FComponents;
   constexpr int Ahead = 2;
-  const int Count = AList.Count();
-  for (int I = 0; I < Count && I < AList.Count(); ++I) {
-    if (I + Ahead < AList.Count())
-      if (const TObject* Next = AList.Objects(I + Ahead)) PrefetchComponent(Next);
-    if (TComponent* C = Target(ARoot, AList.Strings(I), AList.Objects(I))) AVisit(C);
+  const int Count = List.Count();
+  for (int I = 0; I < Count && I < List.Count(); ++I) {
+    if (!WalkNoted(ARoot)) {
+      if (I + Ahead < List.Count())
+        if (const TObject* Next = List.Objects(I + Ahead)) PrefetchComponent(Next);
+      if (TComponent* C = Target(ARoot, List.Strings(I), List.Objects(I))) AVisit(C);
+      continue;
+    }
+    if (static_cast<size_t>(I + Ahead) < FWalk.size())
+      if (const TObject* Next = FWalk[static_cast<size_t>(I + Ahead)].Bound) PrefetchComponent(Next);
+    const TWalkEntry& W = FWalk[static_cast<size_t>(I)];
+    if (W.Root) {
+      AVisit(ARoot);
+      continue;
+    }
+    if (!W.Bound || W.Bound->Name() != W.Name) {
+      if (TComponent* C = Target(ARoot, W.Name, W.Bound)) AVisit(C);
+      continue;
+    }
+    FVisited = W.Bound;
+    FVisitedClass = W.Class;
+    try {
+      AVisit(W.Bound);
+    } catch (...) {
+      FVisited = nullptr;
+      throw;
+    }
+    FVisited = nullptr;
   }
 }
-}  // namespace
 
 void TZorRegComp::Load() { LoadList(false); }
 
@@ -207,13 +252,14 @@ void TZorRegComp::LoadList(bool AReport) {
   TComponent* Root = NeedOwner();
   NeedStore();
   TZorStoreBlock Block(*this, TZorStoreBlock::bkRead);
+  if (!WalkNoted(Root)) NoteWalk(Root);
   if (!AReport) {
-    WalkList(*FComponents, Root, [this](TComponent* C) { LoadComponent(C); });
+    WalkList(Root, [this](TComponent* C) { LoadComponent(C); });
   } else {
     TLoadTrace Trace;
     FTrace = &Trace;
     try {
-      WalkList(*FComponents, Root, [&](TComponent* C) {
+      WalkList(Root, [&](TComponent* C) {
         Trace = TLoadTrace();
         try {
           LoadComponent(C);
@@ -256,7 +302,7 @@ void TZorRegComp::Save() {
   TComponent* Root = NeedOwner();
   NeedStore();
   TZorStoreBlock Block(*this, TZorStoreBlock::bkUpdate);
-  WalkList(*FComponents, Root, [this](TComponent* C) { SaveComponent(C); });
+  WalkList(Root, [this](TComponent* C) { SaveComponent(C); });
   // NOTE: committed before OnSave fires, so a handler sees (and may copy) the saved state.
   Block.Close();
   if (OnSave) OnSave(this);

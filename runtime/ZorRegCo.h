@@ -36,6 +36,15 @@ ZOR_DECLARE_ENUM(TZorFilePath);
 class TZorCompList : public TStringList {
   ZOR_CLASS(TZorCompList)
   TZorCompList() = default;
+  // Counts the list's changes: any entry's text or object set, an entry added, moved or
+  // removed.
+  unsigned Changes() const { return FChanges; }
+
+protected:
+  void Changing() override;
+
+private:
+  unsigned FChanges = 0;
 };
 
 // The text of one list value while one call builds or takes it apart: fields separated by
@@ -215,6 +224,20 @@ private:
   void SettingChanged();
   // The class table's entry for AComponent's class, looked up once per class.
   const TZorClassEntry* ClassEntry(const TComponent* AComponent);
+  // One entry of the list as Load last found it: what the walk needs of it without asking
+  // the list, the owner and the class table again.
+  struct TWalkEntry {
+    std::string Name;                      // the entry's text
+    TComponent* Bound = nullptr;           // its object slot
+    const TZorClassEntry* Class = nullptr; // the class table's entry for Bound's class
+    bool Root = false;                     // the text is the owner's name
+  };
+  // Calls AVisit for the component each entry names, in list order (see Target).
+  template <class F>
+  void WalkList(TComponent* ARoot, F AVisit);
+  // Whether FWalk is the list as it is now, for owner ARoot; NoteWalk makes it so.
+  bool WalkNoted(const TComponent* ARoot) const;
+  void NoteWalk(TComponent* ARoot);
   // Notes the value a read is about, and what the store held if known, for the report of a
   // failing automatic Load.
   void TraceRead(const std::string& AName) {
@@ -243,6 +266,15 @@ private:
   int FUpdateDepth = 0;          // BeginUpdate calls not yet ended
   TLoadTrace* FTrace = nullptr;  // set while the automatic Load walks the list
   std::unordered_map<const TMetaClass*, const TZorClassEntry*> FClassEntries;
+  // The list as Load last walked it: valid while the list's Changes, the owner and its name
+  // are those noted.
+  std::vector<TWalkEntry> FWalk;
+  unsigned FWalkChanges = 0;
+  TComponent* FWalkRoot = nullptr;
+  std::string FWalkRootName;
+  // While the walk visits a bound component: it and its class's entry, for ClassEntry.
+  const TComponent* FVisited = nullptr;
+  const TZorClassEntry* FVisitedClass = nullptr;
   std::string FValueText;  // a registry value's text while a read hands it on as a view
   std::string FTextRoom;   // room for stored texts on their way to a setter
 };

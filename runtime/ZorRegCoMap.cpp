@@ -446,6 +446,9 @@ const TZorClassEntry* FindClassEntry(const TMetaClass& AClass) {
 
 const TZorClassEntry* TZorRegComp::ClassEntry(const TComponent* AComponent) {
   if (!AComponent) return nullptr;
+  // NOTE: the component the walk visits has the entry the walk found for its class while the
+  // list is as noted: had a visit destroyed it, its entries would have gone from the list.
+  if (AComponent == FVisited && FComponents->Changes() == FWalkChanges) return FVisitedClass;
   const TMetaClass& Class = AComponent->ClassType();
   const auto It = FClassEntries.find(&Class);
   // NOTE: the entry found is checked against the class, in case a class of a package that

@@ -368,6 +368,52 @@ TEST_F(ZorRegCoTest, EveryNameIsLookedUpAfreshDuringTheWalk) {
   EXPECT_EQ(R->Visits, std::vector<std::string>{});
 }
 
+// What changes between two Loads (names the list does not hear of included): each Load visits
+// what the entries name at that moment, as its class keeps it.
+TEST_F(ZorRegCoTest, EachLoadVisitsWhatTheEntriesNameThen) {
+  const struct {
+    std::string What;
+    std::function<void(TForm*, TZorRegComp*)> Change;
+    std::vector<std::string> Visits;
+  } Cases[] = {
+      {"nothing", [](TForm*, TZorRegComp*) {}, {"load Form1", "load A", "load B", "load C"}},
+      {"a bound component renamed", [](TForm* F, TZorRegComp*) { F->FindComponent("B")->SetName("X"); },
+       {"load Form1", "load A", "load C"}},
+      {"another one made under the old name",
+       [](TForm* F, TZorRegComp*) {
+         F->FindComponent("B")->SetName("X");
+         (new TUpDown(F))->SetName("B");
+       },
+       {"load Form1", "load A", "load B", "load C"}},
+      {"the form renamed as an entry", [](TForm* F, TZorRegComp*) { F->SetName("c"); }, {"load A", "load B", "load c"}},
+      {"an entry's text", [](TForm*, TZorRegComp* R) { R->Components()->SetStrings(1, "b"); },
+       {"load Form1", "load B", "load B", "load C"}},
+      {"a component destroyed", [](TForm* F, TZorRegComp*) { delete F->FindComponent("C"); }, {"load Form1", "load A", "load B"}},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.What);
+    std::unique_ptr<TForm> F(new TForm(nullptr));
+    F->SetName("Form1");
+    auto* R = new TCountingRegComp(F.get());
+    for (const char* N : {"A", "B", "C"}) {
+      (new TEdit(F.get()))->SetName(N);
+      R->Components()->Add(N);
+    }
+    R->WriteString("B", "7");
+    R->Load();
+    R->Visits.clear();
+    C.Change(F.get(), R);
+    R->Load();
+    EXPECT_EQ(R->Visits, C.Visits);
+    // A component of another class under a name keeps what its own class keeps.
+    if (auto* U = dynamic_cast<TUpDown*>(F->FindComponent("B"))) {
+      EXPECT_EQ(U->GetPosition(), 7);
+    } else if (auto* E = dynamic_cast<TEdit*>(F->FindComponent("B"))) {
+      EXPECT_EQ(E->Text(), "7");
+    }
+  }
+}
+
 TEST_F(ZorRegCoTest, ASaveThatRaisesLeavesTheStoreAsThePreviousSaveLeftIt) {
 #ifdef _WIN32
   GTEST_SKIP() << "the Windows registry and profile calls write each value at once";
