@@ -79,20 +79,50 @@ std::vector<uint8_t> EncodePng(int AWidth, int AHeight, const std::vector<uint8_
   return Out;
 }
 
-// Paints AWindow's children, bottom first, each at its place in ATop's client area; hidden
+// Paints AParts of AWindow (its frame, or its client area, which stands at AAt in ADC) into a
+// bitmap of its own, at its own origin, then copies what AShown holds of it into ADC. NOTE: the
+// system's controls clip their painting to their client rectangle as the device counts it, so
+// a window printed into ADC with a moved origin would lose what lies beyond the offset (check
+// boxes lost all of it).
+void PrintInto(HDC ADC, HWND AWindow, UINT AParts, const RECT& AAt, const RECT& AShown) {
+  const int W = AAt.right - AAt.left, H = AAt.bottom - AAt.top;
+  if (W <= 0 || H <= 0) return;
+  HDC Mem = ::CreateCompatibleDC(ADC);
+  HBITMAP Bitmap = ::CreateCompatibleBitmap(ADC, W, H);
+  if (Mem && Bitmap) {
+    HGDIOBJ Old = ::SelectObject(Mem, Bitmap);
+    // What the window leaves unpainted shows what lies behind it.
+    ::BitBlt(Mem, 0, 0, W, H, ADC, AAt.left, AAt.top, SRCCOPY);
+    if ((AParts & PRF_NONCLIENT) && (::GetWindowLongPtrW(AWindow, GWL_EXSTYLE) & WS_EX_CLIENTEDGE)) {
+      // NOTE: drawn here too, for a system that prints no frames; one that does paints over it.
+      RECT Edge{0, 0, W, H};
+      ::DrawEdge(Mem, &Edge, EDGE_SUNKEN, BF_RECT);
+    }
+    ::SendMessageW(AWindow, WM_PRINT, reinterpret_cast<WPARAM>(Mem), AParts);
+    ::BitBlt(ADC, AShown.left, AShown.top, AShown.right - AShown.left, AShown.bottom - AShown.top, Mem,
+             AShown.left - AAt.left, AShown.top - AAt.top, SRCCOPY);
+    ::SelectObject(Mem, Old);
+  }
+  if (Bitmap) ::DeleteObject(Bitmap);
+  if (Mem) ::DeleteDC(Mem);
+}
+
+// Paints AWindow's children, bottom first, each at its place in ATop's client area and within
+// AClip (what AWindow's client area shows of it there), frame and client area apart; hidden
 // windows of a hidden form paint too, so a form need not be shown to be rendered.
-void PrintChildren(HDC ADC, HWND ATop, HWND AWindow) {
+void PrintChildren(HDC ADC, HWND ATop, HWND AWindow, const RECT& AClip) {
   for (HWND C = ::GetWindow(::GetWindow(AWindow, GW_CHILD), GW_HWNDLAST); C; C = ::GetWindow(C, GW_HWNDPREV)) {
     if (!(::GetWindowLongPtrW(C, GWL_STYLE) & WS_VISIBLE)) continue;
-    RECT R;
+    RECT R, Shown, Client, Inner;
     ::GetWindowRect(C, &R);
     ::MapWindowPoints(HWND_DESKTOP, ATop, reinterpret_cast<POINT*>(&R), 2);
-    const int Saved = ::SaveDC(ADC);
-    ::SetViewportOrgEx(ADC, R.left, R.top, nullptr);
-    ::IntersectClipRect(ADC, 0, 0, R.right - R.left, R.bottom - R.top);
-    ::SendMessageW(C, WM_PRINT, reinterpret_cast<WPARAM>(ADC), PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND);
-    ::RestoreDC(ADC, Saved);
-    PrintChildren(ADC, ATop, C);
+    if (!::IntersectRect(&Shown, &R, &AClip)) continue;
+    ::GetClientRect(C, &Client);
+    ::MapWindowPoints(C, ATop, reinterpret_cast<POINT*>(&Client), 2);
+    PrintInto(ADC, C, PRF_NONCLIENT, R, Shown);
+    if (!::IntersectRect(&Inner, &Client, &Shown)) continue;
+    PrintInto(ADC, C, PRF_CLIENT | PRF_ERASEBKGND, Client, Inner);
+    PrintChildren(ADC, ATop, C, Inner);
   }
 }
 
@@ -364,7 +394,7 @@ public:
     RECT All{0, 0, W, H};
     ::FillRect(DC, &All, ::GetSysColorBrush(COLOR_BTNFACE));
     ::SendMessageW(FHandle, WM_PRINT, reinterpret_cast<WPARAM>(DC), PRF_CLIENT | PRF_ERASEBKGND);
-    PrintChildren(DC, FHandle, FHandle);
+    PrintChildren(DC, FHandle, FHandle, All);
     ::GdiFlush();
     std::vector<uint8_t> Rgb(static_cast<size_t>(W) * H * 3);
     const auto* Px = static_cast<const uint8_t*>(Bits);
