@@ -154,6 +154,7 @@ void TWin32Window::Recreate(DWORD AStyle, DWORD AExStyle) {
   if (!Window) return;
   // The new window takes the old one's place among its siblings.
   ::SetWindowPos(Window, Old, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  MoveToolTip(Old, Window);
   FDying = true;
   Detach();
   ::DestroyWindow(Old);
@@ -197,6 +198,12 @@ LRESULT TWin32Window::Message(UINT AMsg, WPARAM W, LPARAM L, bool& Done) {
       }
       break;
     }
+    case WM_CONTEXTMENU:
+      if (ContextMenu(FHandle, reinterpret_cast<HWND>(W), L)) {
+        Done = true;
+        return 0;
+      }
+      break;
     case WM_HSCROLL:
     case WM_VSCROLL:
       if (TWin32Window* Child = Of(reinterpret_cast<HWND>(L)); Child && Child != this) {

@@ -369,6 +369,15 @@ public:
     FDisabled.clear();
   }
   bool Painted() const override { return FPainted; }
+  // NOTE: the shortcuts are shown beside the captions, not bound: keys reach the form's
+  // shortcut search through the message loop, with the menu open or not.
+  void SetMenu(const std::vector<ZorWS::TWSMenuItem>& AItems) override {
+    if (AItems == FMenuItems) return;
+    FMenuItems = AItems;
+    HMENU Old = ::GetMenu(FHandle);
+    ::SetMenu(FHandle, AItems.empty() ? nullptr : MakeMenu(AItems, true));
+    if (Old) ::DestroyMenu(Old);
+  }
   bool SnapshotPng(const std::string& AFileName, std::string& AError) override {
     RECT Client;
     ::GetClientRect(FHandle, &Client);
@@ -423,6 +432,12 @@ public:
       case WM_CLOSE:
         Done = true;
         FEvents->WSCloseRequested();
+        return 0;
+      case WM_COMMAND:
+        // A pick from the menu bar (which posts it once its menu has closed).
+        if (L != 0 || HIWORD(W) != 0) break;
+        Done = true;
+        FEvents->WSMenuClicked(static_cast<int>(LOWORD(W)) - 1);
         return 0;
       case WM_MOVE:
       case WM_SIZE: {
@@ -479,6 +494,7 @@ private:
   bool FPainted = false;
   std::vector<HWND> FDisabled;
   HWND FLastFocus = nullptr;
+  std::vector<ZorWS::TWSMenuItem> FMenuItems;
 };
 
 }  // namespace

@@ -10,9 +10,14 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ws/WSControls.h"
 #include "platform/ws/WSKinds.h"
+
+namespace ZorWS {
+struct TWSMenuItem;
+}
 
 namespace ZorWin32 {
 
@@ -70,6 +75,10 @@ public:
   // A child window that has no peer of its own (a radio group's buttons) notified this one.
   virtual void ChildCommand(HWND AChild, WORD ACode) { (void)AChild, (void)ACode; }
 
+  // The person asked for a context menu at that point of the screen; true when the control
+  // showed one of its own.
+  bool AskContextMenu(int AScreenX, int AScreenY) { return !FDying && FEvents->WSContextMenu(AScreenX, AScreenY); }
+
   // The window got or lost the focus (told by WM_SETFOCUS, or by a notification).
   void FocusChanged(bool AFocused) {
     if (!FDying) FEvents->WSFocusChanged(AFocused);
@@ -115,6 +124,18 @@ protected:
   bool FDying = false;
 };
 
+// Menus and tool tips (Win32Menus.cpp).
+// A menu of AItems, listed as menu peers are given them; a menu bar when ABar. An item that can
+// be picked has its index in AItems plus one as its command, the others none (0).
+HMENU MakeMenu(const std::vector<ZorWS::TWSMenuItem>& AItems, bool ABar);
+// WM_CONTEXTMENU over ASource (APoint: the screen point, -1 from the keyboard) reached AWindow:
+// the first control from ASource up to AWindow that has a context menu shows it; true then.
+bool ContextMenu(HWND AWindow, HWND ASource, LPARAM APoint);
+// Shows AHint as AWindow's tool tip, through one tool tip window of its form; "" takes it away.
+void SetToolTip(HWND AWindow, const std::string& AHint);
+// A window made again takes the old one's tool tip.
+void MoveToolTip(HWND AOld, HWND ANew);
+
 // The default GUI font, which the system's controls are given (they start with the bold
 // system font otherwise).
 HFONT GuiFont();
@@ -125,6 +146,8 @@ template <class I>
 class TPeer : public I, public TWin32Window {
 public:
   explicit TPeer(const ZorWS::TWSCreateParams& AParams) : TWin32Window(AParams.Events) {}
+  // The tool tip goes before the window.
+  ~TPeer() override { SetToolTip(FHandle, {}); }
 
   void SetBounds(const ZorWS::TWSRect& B) override {
     if (B == Bounds()) return;
@@ -162,8 +185,8 @@ public:
     ::SetWindowTextW(FHandle, ToW(AValue).c_str());
   }
   std::string Text() const override { return WindowText(FHandle); }
-  // NOTE: no tool tips yet; the control keeps its hint.
-  void SetHint(const std::string&) override {}
+  // NOTE: every hint shows; "" is none.
+  void SetHint(const std::string& AValue) override { SetToolTip(FHandle, AValue); }
   void SetFocus() override { ::SetFocus(FHandle); }
   bool Focused() const override { return ::GetFocus() == FHandle; }
   void BringToFront() override {
