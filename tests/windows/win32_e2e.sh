@@ -29,10 +29,13 @@ title='Notes under test'
 read -r screen_w screen_h < <(xdotool getdisplaygeometry)
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
-# Waits (polling briefly, at most about 10 s) until COMMAND succeeds.
+# Waits (polling briefly, at most about 10 s, or $limit seconds) until COMMAND succeeds.
 until_true() {
-  for _ in $(seq 500); do "$@" && return 0; sleep 0.02; done
-  fail "timed out: $*"
+  local deadline=$((SECONDS + ${limit:-10}))
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "timed out: $*"
+    sleep 0.02
+  done
 }
 window() { xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -1; }
 found() { wid=$(window); [ -n "$wid" ]; }
@@ -51,7 +54,8 @@ finish() {
 # ---- the first run: what the person does
 run "$zorform" "$form" show save >"$work/out" 2>"$work/err" &
 pid=$!
-until_true found
+# The first program of the run starts Wine's side of it too: on a loaded machine that takes a while.
+limit=60 until_true found
 xdotool windowactivate --sync "$wid" 2>/dev/null || true
 xdotool windowmove --sync "$wid" 160 120
 xdotool windowsize --sync "$wid" 520 380
