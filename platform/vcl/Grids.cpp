@@ -115,6 +115,7 @@ void TCustomGrid::GridToPeer() {
   L.ColSizing = FOptions & (1u << goColSizing);
   L.RowSizing = FOptions & (1u << goRowSizing);
   L.Editing = FOptions & (1u << goEditing);
+  L.ColMoving = FOptions & (1u << goColMoving);
   P->SetLayout(L);
   P->SetCurrent(FCol, FRow);
 }
@@ -130,14 +131,46 @@ void TCustomGrid::PullPeer() {
   PushNow();
   auto* P = PeerAs<ZorWS::TWSCustomGrid>();
   if (!P) return;
-  const std::vector<int> Widths = P->ColWidths(), Heights = P->RowHeights();
+  const std::vector<int> Widths = P->ColWidths(), Heights = P->RowHeights(), Order = P->ColumnOrder();
   const int Col = P->Col(), Row = P->Row();
+  bool Moved = false;
   PullFromPeer([&] {
     if (Widths.size() == FColWidths.size()) FColWidths = Widths;
     if (Heights.size() == FRowHeights.size()) FRowHeights = Heights;
     if (Col >= FFixedCols && Col < ColCount()) FCol = Col;
     if (Row >= FFixedRows && Row < RowCount()) FRow = Row;
+    // The columns the user moved, by their places in the layout the window was given: each
+    // place from the left takes the column shown there.
+    if (Order.size() != FColWidths.size()) return;
+    std::vector<int> Now(Order.size());
+    for (size_t I = 0; I < Now.size(); ++I) Now[I] = static_cast<int>(I);
+    for (int V = 0; V < ColCount(); ++V) {
+      const auto At = std::find(Now.begin() + V, Now.end(), Order[static_cast<size_t>(V)]);
+      if (At == Now.end() || At == Now.begin() + V) continue;
+      const int From = static_cast<int>(At - Now.begin());
+      std::rotate(Now.begin() + V, At, At + 1);
+      MoveColumn(From, V);
+      Moved = true;
+    }
   });
+  // The window shows the columns in their new places from now on.
+  if (Moved) GridToPeer();
+}
+
+void TCustomGrid::MoveColumn(int FromIndex, int ToIndex) {
+  if (FromIndex < 0 || FromIndex >= ColCount() || ToIndex < 0 || ToIndex >= ColCount()) IndexError();
+  if (FromIndex == ToIndex) return;
+  const auto Move = [&](auto& AList) {
+    auto Item = std::move(AList[static_cast<size_t>(FromIndex)]);
+    AList.erase(AList.begin() + FromIndex);
+    AList.insert(AList.begin() + ToIndex, std::move(Item));
+  };
+  Move(FColWidths);
+  if (FCol == FromIndex) FCol = ToIndex;
+  else if (FromIndex < FCol && FCol <= ToIndex) --FCol;
+  else if (ToIndex <= FCol && FCol < FromIndex) ++FCol;
+  ColumnMoved(FromIndex, ToIndex);
+  QueuePush(pdItems);
 }
 
 void TCustomGrid::DestroyWnd() {
@@ -265,6 +298,15 @@ void TStringGrid::PullPeer() {
   if (!P || !(Options() & (1u << goEditing))) return;
   for (int R = FixedRows(); R < RowCount(); ++R)
     for (int C = FixedCols(); C < ColCount(); ++C) FCells[CellIndex(C, R)] = P->Cell(C, R);
+}
+
+void TStringGrid::ColumnMoved(int FromIndex, int ToIndex) {
+  for (int R = 0; R < RowCount(); ++R) {
+    const auto Row = FCells.begin() + static_cast<ptrdiff_t>(R) * ColCount();
+    if (FromIndex < ToIndex) std::rotate(Row + FromIndex, Row + FromIndex + 1, Row + ToIndex + 1);
+    else std::rotate(Row + ToIndex, Row + FromIndex, Row + FromIndex + 1);
+  }
+  TDrawGrid::ColumnMoved(FromIndex, ToIndex);
 }
 
 void TStringGrid::SizeChanged(int OldColCount, int OldRowCount) {

@@ -106,6 +106,10 @@ protected:
   virtual void SizeChanged(int OldColCount, int OldRowCount) { (void)OldColCount; (void)OldRowCount; }
   // Gives the grid new counts in one step, keeping what remains of the widths and heights.
   void ChangeSize(int NewColCount, int NewRowCount);
+  // Moves column FromIndex to ToIndex with its width; the current cell stays with its column.
+  void MoveColumn(int FromIndex, int ToIndex);
+  // Called after a column moved (a string grid moves its cells).
+  virtual void ColumnMoved(int FromIndex, int ToIndex) { (void)FromIndex, (void)ToIndex; }
 
 private:
   [[noreturn]] static void IndexError();
@@ -140,6 +144,7 @@ class TStringGrid : public TDrawGrid {
 protected:
   // Keeps the text of the cells that remain.
   void SizeChanged(int OldColCount, int OldRowCount) override;
+  void ColumnMoved(int FromIndex, int ToIndex) override;
   void GridToPeer() override;
   void PullPeer() override;
 

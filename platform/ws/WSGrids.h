@@ -1,6 +1,6 @@
 // WSGrids: the peer interface of the Grids unit's kinds — draw grids and string grids. The
-// user's dragging of a column or row border, moving to another cell and editing a cell each
-// report WSChanged; the control then reads back what it keeps.
+// user's dragging of a column or row border, moving a column, moving to another cell and
+// editing a cell each report WSChanged; the control then reads back what it keeps.
 #pragma once
 
 #include <string>
@@ -16,6 +16,8 @@ struct TWSGridLayout {
   int FixedCols = 1, FixedRows = 1;
   // Whether the user may drag column (row) borders, and edit cells.
   bool ColSizing = false, RowSizing = false, Editing = false;
+  // Whether the user may move a scrolling column by dragging its heading in the fixed rows.
+  bool ColMoving = false;
 };
 
 class TWSCustomGrid : public TWSControl {
@@ -23,6 +25,10 @@ public:
   virtual void SetLayout(const TWSGridLayout& ALayout) = 0;
   virtual std::vector<int> ColWidths() const = 0;
   virtual std::vector<int> RowHeights() const = 0;
+  // For each place on the screen, left to right, the column shown there (by its place in the
+  // layout last given); empty where the user cannot move columns. A new layout shows the
+  // columns in its own order again.
+  virtual std::vector<int> ColumnOrder() const { return {}; }
   // The current cell, in the scrolling part.
   virtual void SetCurrent(int ACol, int ARow) = 0;
   virtual int Col() const = 0;

@@ -46,6 +46,8 @@ if(WIN32)
     ${CMAKE_CURRENT_LIST_DIR}/win32/Win32ExtCtrls.cpp
     ${CMAKE_CURRENT_LIST_DIR}/win32/Win32CheckLst.cpp
     ${CMAKE_CURRENT_LIST_DIR}/win32/Win32ComCtrlsViews.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/win32/Win32Menus.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/win32/Win32Menus.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/win32/Win32Grids.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/win32/Win32DBGrids.cpp)
   target_link_libraries(zor_controls PUBLIC user32 gdi32 comctl32)
 endif()

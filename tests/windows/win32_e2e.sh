@@ -66,12 +66,20 @@ xdotool mousemove --window "$wid" 20 48 click 1
 xdotool mousemove --window "$wid" 60 120 click 1 key ctrl+End Return type 'second line'
 # The list view's first row, then the next one by the keyboard.
 xdotool mousemove --window "$wid" 40 205 click 1 key Down
+# The grid (at 220,180, a frame of 2 px, columns of 50 px and a line of 1 px after each): the
+# border between its first two scrolling columns, in its heading row, dragged 40 px.
+grid_drag() {
+  local from=$1 to=$2 y=192
+  xdotool mousemove --window "$wid" "$from" $y mousedown 1 sleep 0.1 mousemove --window "$wid" $(((from + to) / 2)) $y \
+    sleep 0.1 mousemove --window "$wid" "$to" $y sleep 0.1 mouseup 1
+}
+grid_drag 323 363
 sleep 0.2
 finish
 
 # ---- Wine's registry holds it
 run "$zorreg" query 'HKCU\Software\ZOR\WindowsTest' /s >"$work/store" 2>&1 || fail "zorreg: $(cat "$work/store")"
-for expected in 'typed by a person' 'second line' 'Pinned.*1' 'Picks.Selected.*0,1,0'; do
+for expected in 'typed by a person' 'second line' 'Pinned.*1' 'Picks.Selected.*0,1,0' 'Table.Widths.*50,90,50'; do
   grep -q "$expected" "$work/store" || fail "the store lacks '$expected': $(cat "$work/store")"
 done
 
@@ -80,14 +88,20 @@ run "$zorform" "$form" show save print >"$work/out" 2>"$work/err" &
 pid=$!
 until_true found
 until_true is_geometry "$moved"
+# The restored border is where the window shows it: dragged from there, it widens the column again.
+grid_drag 363 373
+sleep 0.2
 finish
-# Saved again untouched: what the windows showed was what had been restored.
+# Saved again: the list view, untouched, showed what had been restored; the grid's border was
+# taken where the restored width had put it.
 run "$zorreg" query 'HKCU\Software\ZOR\WindowsTest' /s >"$work/again" 2>&1 || fail "zorreg: $(cat "$work/again")"
 grep -q 'Picks.Selected.*0,1,0' "$work/again" || fail "the list view pick is not restored: $(cat "$work/again")"
+grep -q 'Table.Widths.*50,100,50' "$work/again" || fail "the grid's column width is not restored in the window: $(cat "$work/again")"
 tr -d '\r' <"$work/out" >"$work/printed"
 grep -q "Text = 'typed by a person'" "$work/printed" || fail "the edit is not restored: $(cat "$work/printed")"
 grep -q "Checked = True" "$work/printed" || fail "the check box is not restored: $(cat "$work/printed")"
 grep -q "'second line'" "$work/printed" || fail "the memo is not restored: $(cat "$work/printed")"
+tr -s ' \n' ' ' <"$work/printed" | grep -q "ColWidths = ( 50 100 50)" || fail "the grid's widths are not the window's: $(cat "$work/printed")"
 
 # ---- bounds beyond the screen: the window comes up on it, no larger than it
 run "$zorform" "$form" NotesForm.Left=3000 NotesForm.Top=2500 NotesForm.Width=1500 NotesForm.Height=300 show print \

@@ -37,6 +37,7 @@ HFONT GuiFont() { return static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
 
 const wchar_t* const FormClass = L"ZorForm";
 const wchar_t* const WindowClass = L"ZorWindow";
+const wchar_t* const GridClass = L"ZorGrid";
 
 namespace {
 
@@ -72,6 +73,11 @@ void RegisterClasses() {
     ::RegisterClassExW(&C);
     C.lpszClassName = WindowClass;
     C.hIcon = nullptr;
+    ::RegisterClassExW(&C);
+    // NOTE: no background: the grid paints every pixel, from a bitmap.
+    C.lpszClassName = GridClass;
+    C.style |= CS_DBLCLKS;
+    C.hbrBackground = nullptr;
     ::RegisterClassExW(&C);
     return true;
   }();
@@ -123,7 +129,7 @@ void TWin32Window::Create(const ZorWS::TWSCreateParams& AParams, const wchar_t* 
   RegisterClasses();
   TQuiet Q(FQuiet);
   auto* Parent = dynamic_cast<TWin32Window*>(AParams.Parent);
-  const bool Ours = AClass == FormClass || AClass == WindowClass;
+  const bool Ours = AClass == FormClass || AClass == WindowClass || AClass == GridClass;
   const ZorWS::TWSRect& B = AParams.Bounds;
   HWND Window = ::CreateWindowExW(AExStyle, AClass, L"", AStyle | (Parent ? WS_CHILD | WS_VISIBLE : 0), B.Left, B.Top, B.Width,
                                   B.Height, Parent ? Parent->ClientHandle() : nullptr, nullptr,

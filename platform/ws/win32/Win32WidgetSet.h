@@ -36,9 +36,10 @@ std::string FromW(const wchar_t* S, size_t ALength);
 std::string WindowText(HWND AWindow);
 
 // Our own window classes: a form's top-level window, and a plain child window that holds
-// children or paints itself.
+// children or paints itself; a grid's window paints all of itself and tells double clicks.
 extern const wchar_t* const FormClass;
 extern const wchar_t* const WindowClass;
+extern const wchar_t* const GridClass;
 // Registers our classes (once per process).
 void RegisterClasses();
 
