@@ -314,6 +314,70 @@ TEST_F(Win32Grids, ACellChosenByMouseOrKeysIsTheGridsAndIsScrolledIntoSight) {
   EXPECT_EQ(G->Row(), 1);
 }
 
+TEST_F(Win32Grids, ACellIsEditedInPlaceWhereTheOptionsAllowAndTheEditorsTextIsTakenOrDropped) {
+  const std::vector<int> Widths{40, 60, 60}, Heights{22, 22, 22};
+  const POINT Cell12{BorderOf(Widths, 1) - 20, BorderOf(Heights, 2) - 8}, Cell22{BorderOf(Widths, 2) - 20, Cell12.y};
+  // Keys go the way the message loop hands them on, to the control first.
+  auto Key = [](HWND W, WPARAM K) {
+    ::PostMessageW(W, WM_KEYDOWN, K, 1);
+    Application->ProcessMessages();
+  };
+  auto Type = [](HWND W, const wchar_t* AText) {
+    for (const wchar_t* C = AText; *C; ++C) ::SendMessageW(W, WM_CHAR, *C, 1);
+  };
+  const struct {
+    const char* Name;
+    TGridOptions Options;
+    // How the person opens the editor on cell (1, 2), what they type, how they leave it.
+    enum { ByTyping, ByF2, ByDoubleClick } Open;
+    const wchar_t* Typed;
+    enum { ByReturn, ByEscape, ByClickingElsewhere } Close;
+    const char* Text;
+  } Cases[] = {
+      {"typed over, then Return", Opt(goEditing), Cases->ByTyping, L"new", Cases->ByReturn, "new"},
+      {"F2, End, typed after the text", Opt(goEditing), Cases->ByF2, L"er", Cases->ByReturn, "olderer"},
+      {"a double click, typed over, then a click elsewhere", Opt(goEditing), Cases->ByDoubleClick, L"x", Cases->ByClickingElsewhere, "x"},
+      {"Escape drops the edit", Opt(goEditing), Cases->ByTyping, L"new", Cases->ByEscape, "older"},
+      {"without goEditing", Opt(goColSizing), Cases->ByTyping, L"new", Cases->ByReturn, "older"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    auto* G = StringGrid(Widths, Heights, C.Options);
+    G->SetCells(1, 2, "older");
+    G->SetRow(2);
+    Application->ProcessMessages();
+    HWND W = Hwnd(G);
+    ::SetFocus(W);
+    switch (C.Open) {
+      case C.ByTyping: ::SendMessageW(W, WM_CHAR, C.Typed[0], 1); break;
+      case C.ByF2: Key(W, VK_F2); break;
+      case C.ByDoubleClick:
+        ::SendMessageW(W, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(Cell12.x, Cell12.y));
+        ::SendMessageW(W, WM_LBUTTONUP, 0, MAKELPARAM(Cell12.x, Cell12.y));
+        break;
+    }
+    HWND Editor = ::FindWindowExW(W, nullptr, L"Edit", nullptr);
+    const bool Editing = C.Options & Opt(goEditing);
+    ASSERT_EQ(Editor != nullptr, Editing);
+    if (Editing) {
+      EXPECT_EQ(::GetFocus(), Editor);
+      // Opened on the text, the editor has all of it chosen: End puts the typing behind it.
+      if (C.Open == C.ByF2) ::SendMessageW(Editor, WM_KEYDOWN, VK_END, 1);
+      Type(Editor, C.Open == C.ByTyping ? C.Typed + 1 : C.Typed);
+      if (C.Close == C.ByClickingElsewhere) Drag(W, Cell22, Cell22);
+      else Key(Editor, C.Close == C.ByReturn ? VK_RETURN : VK_ESCAPE);
+      EXPECT_EQ(::FindWindowExW(W, nullptr, L"Edit", nullptr), nullptr);
+    }
+    EXPECT_EQ(G->Cells(1, 2), C.Text);
+    const bool Edited = std::string(C.Text) != "older";
+    EXPECT_EQ(G->Changes, (Edited ? 1 : 0) + (C.Close == C.ByClickingElsewhere ? 1 : 0));
+    // The edited text stays the control's when the window goes.
+    Form->DestroyWnd();
+    EXPECT_EQ(G->Cells(1, 2), C.Text);
+    delete G;
+  }
+}
+
 TEST_F(Win32Grids, ADBGridsColumnsTakeTheWidthsAndTheOrderThePersonGaveThem) {
   const int Indicator = std::unique_ptr<TDBGrid>(new TDBGrid(nullptr))->ColWidths(0);
   const std::vector<int> Widths{Indicator, 40, 50, 60};

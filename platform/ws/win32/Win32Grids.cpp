@@ -79,6 +79,7 @@ bool TGridAxis::Reveal(int I, int AExtent) {
 // ---------------------------------------------------------------- the grid window
 
 void TGridView::SetShape(const TGridShape& AShape) {
+  EndEdit(false);
   if (FDrag != dgNone) {
     FDrag = dgNone;
     if (::GetCapture() == Handle()) ::ReleaseCapture();
@@ -258,6 +259,7 @@ HCURSOR TGridView::CursorOf(TDrag ADrag) {
 }
 
 void TGridView::MouseDown(int X, int Y) {
+  // NOTE: an open editor loses the focus here, which takes its text.
   if (::GetFocus() != Handle()) ::SetFocus(Handle());
   const THit H = HitAt(X, Y);
   if (H.Drag == dgNone) return;
@@ -355,6 +357,10 @@ bool TGridView::Key(WPARAM AKey) {
     case VK_END: V = FCols.Count() - 1; break;
     case VK_PRIOR: R -= Page; break;
     case VK_NEXT: R += Page; break;
+    case VK_F2:
+      if (!FShape.Editing) return false;
+      StartEdit(nullptr);
+      return true;
     default: return false;
   }
   if (MoveTo(V, R)) FCells.GridChanged();
@@ -374,10 +380,50 @@ bool TGridView::MoveTo(int AVisibleCol, int ARow) {
   return Moved;
 }
 
+void TGridView::StartEdit(const wchar_t* AFirst) {
+  if (!FShape.Editing || FEditor || FCur < FCols.Fixed || FRow < FRows.Fixed || FCur >= FCols.Count() ||
+      FRow >= FRows.Count())
+    return;
+  MoveTo(FCur, FRow);
+  FEditCol = FOrder[static_cast<size_t>(FCur)];
+  FEditRow = FRow;
+  const std::wstring Text = AFirst ? std::wstring(AFirst) : FCells.CellText(FEditCol, FEditRow);
+  const int X = FCols.Start(FCur), Y = FRows.Start(FRow);
+  FEditor = ::CreateWindowExW(0, L"EDIT", Text.c_str(), WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, X, Y,
+                              FCols.Sizes[static_cast<size_t>(FCur)], FRows.Sizes[static_cast<size_t>(FRow)], Handle(),
+                              nullptr, ::GetModuleHandleW(nullptr), nullptr);
+  if (!FEditor) return;
+  ::SendMessageW(FEditor, WM_SETFONT, reinterpret_cast<WPARAM>(GuiFont()), FALSE);
+  // Typed into, the caret follows the letter; opened on the text, all of it is chosen.
+  const LPARAM End = static_cast<LPARAM>(Text.size());
+  ::SendMessageW(FEditor, EM_SETSEL, AFirst ? static_cast<WPARAM>(End) : 0, End);
+  ::SetFocus(FEditor);
+}
+
+void TGridView::EndEdit(bool ATake) {
+  if (!FEditor) return;
+  HWND Editor = FEditor;
+  FEditor = nullptr;
+  const std::wstring Text = ToW(WindowText(Editor));
+  if (::GetFocus() == Editor) ::SetFocus(Handle());
+  ::DestroyWindow(Editor);
+  if (!ATake || Text == FCells.CellText(FEditCol, FEditRow)) return;
+  FCells.CellEdited(FEditCol, FEditRow, Text);
+  Invalidate();
+  FCells.GridChanged();
+}
+
+bool TGridView::EditorKey(WPARAM AKey) {
+  if (!FEditor || (AKey != VK_RETURN && AKey != VK_ESCAPE)) return false;
+  EndEdit(AKey == VK_RETURN);
+  return true;
+}
+
 void TGridView::ScrollTo(bool ARows, int AFirst) {
   TGridAxis& A = ARows ? FRows : FCols;
   const int F = std::clamp(AFirst, A.Fixed, std::max(A.Fixed, A.LastFirst(ClientExtent(ARows))));
   if (F == A.First) return;
+  EndEdit(true);
   A.First = F;
   UpdateBars();
   Invalidate();
@@ -445,8 +491,28 @@ LRESULT TGridView::Message(UINT AMsg, WPARAM W, LPARAM L, bool& Done) {
     case WM_KEYDOWN:
       if (Key(W)) return 0;
       break;
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: MouseDown(X, Y); return 0;
+    case WM_LBUTTONDOWN: MouseDown(X, Y); return 0;
+    case WM_LBUTTONDBLCLK:
+      MouseDown(X, Y);
+      if (FDrag == dgSelect && FShape.Editing) {
+        FDrag = dgNone;
+        ::ReleaseCapture();
+        StartEdit(nullptr);
+      }
+      return 0;
+    case WM_CHAR: {
+      if (!FShape.Editing || W < L' ' || W == 0x7F) break;
+      const wchar_t First[] = {static_cast<wchar_t>(W), 0};
+      StartEdit(First);
+      return 0;
+    }
+    case WM_COMMAND: {
+      // From the editor, the grid window's only child: when it loses the focus, its text is taken.
+      HWND From = reinterpret_cast<HWND>(L);
+      if (!From || ::GetParent(From) != Handle() || TWin32Window::Of(From)) break;
+      if (From == FEditor && HIWORD(W) == EN_KILLFOCUS) EndEdit(true);
+      return 0;
+    }
     case WM_MOUSEMOVE: MouseMove(X, Y); return 0;
     case WM_LBUTTONUP:
       if (FDrag != dgNone) EndDrag(true);
@@ -490,7 +556,8 @@ public:
     TQuiet Q(FQuiet);
     FCols = static_cast<int>(L.ColWidths.size());
     FTexts.assign(static_cast<size_t>(FCols) * L.RowHeights.size(), std::wstring());
-    FView.SetShape({L.ColWidths, L.RowHeights, L.FixedCols, L.FixedRows, L.ColSizing, L.RowSizing, L.ColMoving, true});
+    FView.SetShape(
+        {L.ColWidths, L.RowHeights, L.FixedCols, L.FixedRows, L.ColSizing, L.RowSizing, L.ColMoving, true, L.Editing});
   }
   std::vector<int> ColWidths() const override { return FView.ColWidths(); }
   std::vector<int> RowHeights() const override { return FView.RowHeights(); }
@@ -518,6 +585,9 @@ private:
   std::wstring CellText(int ACol, int ARow) const override {
     const size_t I = Index(ACol, ARow);
     return I < FTexts.size() ? FTexts[I] : std::wstring();
+  }
+  void CellEdited(int ACol, int ARow, const std::wstring& AText) override {
+    if (const size_t I = Index(ACol, ARow); I < FTexts.size()) FTexts[I] = AText;
   }
   size_t Index(int ACol, int ARow) const {
     if (ACol < 0 || ARow < 0 || ACol >= FCols) return static_cast<size_t>(-1);

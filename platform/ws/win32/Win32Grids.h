@@ -19,6 +19,8 @@ struct TGridShape {
   bool ColSizing = false, RowSizing = false, ColMoving = false;
   // Whether the fixed columns' borders size them too.
   bool FixedSizing = true;
+  // Whether the person may edit the scrolling cells' texts.
+  bool Editing = false;
 };
 
 // The side of a grid window that knows the cells and hears of the person's changes. A column
@@ -31,8 +33,10 @@ public:
     (void)ACol, (void)ARow;
     return 0;
   }
-  // The person moved the current cell, sized a line or moved a column.
+  // The person moved the current cell, sized a line, moved a column or edited a cell.
   virtual void GridChanged() = 0;
+  // The person's new text of a cell, before GridChanged tells it.
+  virtual void CellEdited(int ACol, int ARow, const std::wstring& AText) { (void)ACol, (void)ARow, (void)AText; }
 
 protected:
   ~IGridCells() = default;
@@ -84,6 +88,9 @@ public:
   void Invalidate();
   // A message for the window; Done when the grid used it up.
   LRESULT Message(UINT AMsg, WPARAM W, LPARAM L, bool& Done);
+  // A key for the window or its cell editor, before either sees it: Return takes the edit,
+  // Escape drops it. True when it was used up.
+  bool EditorKey(WPARAM AKey);
 
 private:
   // What a press of the button starts: sizing a column or a row by its border, a press on a
@@ -114,6 +121,10 @@ private:
   void MoveColumn(int AFrom, int ATo);
   // The place on the screen a moved column takes when dropped at X.
   int DropPlace(int X) const;
+  // Opens an editor on the current cell with its text, or with AFirst typed into it.
+  void StartEdit(const wchar_t* AFirst);
+  // Closes the editor, its text taken (ATake) or dropped.
+  void EndEdit(bool ATake);
   void Scroll(bool ARows, int ARequest);
   void ScrollTo(bool ARows, int AFirst);
   void UpdateBars();
@@ -129,6 +140,8 @@ private:
   bool FDragChanged = false;
   bool FUpdatingBars = false;
   bool FBarShown[2] = {false, false};  // across, down
+  HWND FEditor = nullptr;
+  int FEditCol = 0, FEditRow = 0;  // the edited cell (its column by its place in the shape)
 };
 
 // The peer of a grid kind I: its window is a grid window, which sees the messages first.
@@ -143,6 +156,7 @@ public:
     const LRESULT R = FView.Message(AMsg, W, L, Done);
     return Done ? R : TPeer<I>::Message(AMsg, W, L, Done);
   }
+  bool KeyDown(WPARAM AKey) override { return FView.EditorKey(AKey) || TPeer<I>::KeyDown(AKey); }
 
 protected:
   void GridChanged() override { this->UserChanged(); }
