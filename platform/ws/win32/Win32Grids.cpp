@@ -22,10 +22,10 @@ constexpr int MoveThreshold = 4;
 }  // namespace
 
 int TGridAxis::Start(int I) const {
-  if (I >= Fixed && I < First) return -1;
+  if (!InSight(I)) return -1;
   int P = 0;
   for (int K = 0; K < I && K < Count(); ++K)
-    if (K < Fixed || K >= First) P += Sizes[static_cast<size_t>(K)] + LineWidth;
+    if (InSight(K)) P += Sizes[static_cast<size_t>(K)] + LineWidth;
   return P;
 }
 
@@ -33,7 +33,7 @@ int TGridAxis::At(int APlace) const {
   if (APlace < 0) return -1;
   int P = 0;
   for (int K = 0; K < Count(); ++K) {
-    if (K >= Fixed && K < First) continue;
+    if (!InSight(K)) continue;
     P += Sizes[static_cast<size_t>(K)] + LineWidth;
     if (APlace < P) return K;
   }
@@ -43,7 +43,7 @@ int TGridAxis::At(int APlace) const {
 int TGridAxis::BorderNear(int APlace) const {
   int P = 0, Found = -1;
   for (int K = 0; K < Count(); ++K) {
-    if (K >= Fixed && K < First) continue;
+    if (!InSight(K)) continue;
     P += Sizes[static_cast<size_t>(K)];
     if (std::abs(APlace - P) <= BorderZone) Found = K;
     P += LineWidth;
@@ -129,14 +129,12 @@ void TGridView::Paint(HDC ADC, const RECT& AClient) {
   ::SetBkMode(ADC, TRANSPARENT);
   const HBRUSH Line = ::GetSysColorBrush(COLOR_BTNSHADOW);
   const bool Focused = ::GetFocus() == Handle();
-  for (int R = 0; R < FRows.Count(); ++R) {
-    const int Y = FRows.Start(R), H = FRows.Sizes[static_cast<size_t>(R)];
-    if (Y < 0) continue;
-    if (Y >= AClient.bottom) break;
-    for (int V = 0; V < FCols.Count(); ++V) {
-      const int X = FCols.Start(V), W = FCols.Sizes[static_cast<size_t>(V)];
-      if (X < 0) continue;
-      if (X >= AClient.right) break;
+  for (int R = 0, Y = 0; R < FRows.Count() && Y < AClient.bottom; ++R) {
+    if (!FRows.InSight(R)) continue;
+    const int H = FRows.Sizes[static_cast<size_t>(R)];
+    for (int V = 0, X = 0; V < FCols.Count() && X < AClient.right; ++V) {
+      if (!FCols.InSight(V)) continue;
+      const int W = FCols.Sizes[static_cast<size_t>(V)];
       const bool Fixed = V < FCols.Fixed || R < FRows.Fixed;
       const bool Current = !Fixed && V == FCur && R == FRow;
       RECT Cell{X, Y, X + W, Y + H};
@@ -154,7 +152,9 @@ void TGridView::Paint(HDC ADC, const RECT& AClient) {
       const RECT Right{X + W, Y, X + W + LineWidth, Y + H + LineWidth}, Below{X, Y + H, X + W, Y + H + LineWidth};
       ::FillRect(ADC, &Right, Line);
       ::FillRect(ADC, &Below, Line);
+      X += W + LineWidth;
     }
+    Y += H + LineWidth;
   }
   // Where a moved column would go: a bar at the edge it would take.
   if (FDrag == dgColMove && FDropAt >= 0 && FDropAt != FDragLine) {
@@ -188,13 +188,15 @@ void TGridView::PaintBuffered() {
 }
 
 // NOTE: the frame and the bars are drawn here: the default WM_PRINT of Wine's windows leaves
-// them out and draws the client area where the frame would be.
+// them out and draws the client area where the frame would be. Asked for both, the device's
+// origin is the window's corner; asked for the client area alone, its own corner.
 void TGridView::Print(HDC ADC, LPARAM AFlags) {
   RECT Window, Client;
   ::GetWindowRect(Handle(), &Window);
   ::GetClientRect(Handle(), &Client);
   POINT Origin{0, 0};
   ::ClientToScreen(Handle(), &Origin);
+  const bool Whole = (AFlags & PRF_NONCLIENT) && (AFlags & PRF_CLIENT);
   const int Dx = Origin.x - Window.left, Dy = Origin.y - Window.top;
   if (AFlags & PRF_NONCLIENT) {
     RECT All{0, 0, Window.right - Window.left, Window.bottom - Window.top};
@@ -209,7 +211,7 @@ void TGridView::Print(HDC ADC, LPARAM AFlags) {
   }
   if (!(AFlags & PRF_CLIENT)) return;
   const int Saved = ::SaveDC(ADC);
-  ::OffsetViewportOrgEx(ADC, Dx, Dy, nullptr);
+  if (Whole) ::OffsetViewportOrgEx(ADC, Dx, Dy, nullptr);
   ::IntersectClipRect(ADC, 0, 0, Client.right, Client.bottom);
   Paint(ADC, Client);
   ::RestoreDC(ADC, Saved);

@@ -50,6 +50,8 @@ struct TGridAxis {
   int Fixed = 0, First = 0;
 
   int Count() const { return static_cast<int>(Sizes.size()); }
+  // Whether line I is not scrolled out of sight.
+  bool InSight(int I) const { return I < Fixed || I >= First; }
   // Where the line starts, or -1 when it is scrolled out of sight (before First).
   int Start(int I) const;
   // Where the fixed lines end (and the scrolling ones start).
