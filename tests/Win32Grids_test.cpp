@@ -283,7 +283,7 @@ TEST_F(Win32Grids, AHeadingDraggedMovesItsColumnWithItsCellsWhereTheOptionsAllow
 
 TEST_F(Win32Grids, ACellChosenByMouseOrKeysIsTheGridsAndIsScrolledIntoSight) {
   std::vector<int> Widths(8, 60), Heights(30, 20);
-  auto* G = StringGrid(Widths, Heights, DefaultGridOptions);
+  auto* G = StringGrid(Widths, Heights, DefaultGridOptions | Opt(goColSizing));
   HWND W = Hwnd(G);
   Drag(W, {BorderOf(Widths, 2) - 10, BorderOf(Heights, 3) - 5}, {BorderOf(Widths, 2) - 10, BorderOf(Heights, 3) - 5});
   EXPECT_EQ((std::pair{G->Col(), G->Row()}), (std::pair{2, 3}));
@@ -308,10 +308,25 @@ TEST_F(Win32Grids, ACellChosenByMouseOrKeysIsTheGridsAndIsScrolledIntoSight) {
   G->SetRow(1);
   Application->ProcessMessages();
   EXPECT_EQ(::GetScrollPos(W, SB_VERT), 0);
-  // The bar itself scrolls the rows, and not the current cell.
+  // The bar and the wheel scroll the rows, and not the current cell.
   ::SendMessageW(W, WM_VSCROLL, SB_PAGEDOWN, 0);
-  EXPECT_GT(::GetScrollPos(W, SB_VERT), 5);
+  const int Paged = ::GetScrollPos(W, SB_VERT);
+  EXPECT_GT(Paged, 5);
+  ::SendMessageW(W, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), 0);
+  EXPECT_EQ(::GetScrollPos(W, SB_VERT), Paged + 3);
   EXPECT_EQ(G->Row(), 1);
+  // Scrolled two columns on from the first, the mouse meets the columns shown: a click on the
+  // first scrolling place chooses column 3, its border there sizes column 3.
+  ::SendMessageW(W, WM_HSCROLL, SB_TOP, 0);
+  ::SendMessageW(W, WM_HSCROLL, SB_LINEDOWN, 0);
+  ::SendMessageW(W, WM_HSCROLL, SB_LINEDOWN, 0);
+  EXPECT_EQ(::GetScrollPos(W, SB_HORZ), 2);
+  const POINT InCell{BorderOf(Widths, 1) - 10, BorderOf(Heights, 1) - 5};
+  Drag(W, InCell, InCell);
+  EXPECT_EQ(G->Col(), 3);
+  Drag(W, {BorderOf(Widths, 1), 10}, {BorderOf(Widths, 1) + 15, 10});
+  EXPECT_EQ(G->ColWidths(3), 75);
+  EXPECT_EQ(G->ColWidths(1), 60);
 }
 
 TEST_F(Win32Grids, ACellIsEditedInPlaceWhereTheOptionsAllowAndTheEditorsTextIsTakenOrDropped) {

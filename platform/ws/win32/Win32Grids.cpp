@@ -29,6 +29,12 @@ int TGridAxis::Start(int I) const {
   return P;
 }
 
+int TGridAxis::FixedEnd() const {
+  int P = 0;
+  for (int K = 0; K < Fixed && K < Count(); ++K) P += Sizes[static_cast<size_t>(K)] + LineWidth;
+  return P;
+}
+
 int TGridAxis::At(int APlace) const {
   if (APlace < 0) return -1;
   int P = 0;

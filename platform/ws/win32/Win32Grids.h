@@ -54,8 +54,8 @@ struct TGridAxis {
   bool InSight(int I) const { return I < Fixed || I >= First; }
   // Where the line starts, or -1 when it is scrolled out of sight (before First).
   int Start(int I) const;
-  // Where the fixed lines end (and the scrolling ones start).
-  int FixedEnd() const { return Start(Fixed < Count() ? Fixed : Count()); }
+  // Where the fixed lines end (and the scrolling ones start), however far they are scrolled.
+  int FixedEnd() const;
   // The line shown at APlace (its grid line counts to it), or -1.
   int At(int APlace) const;
   // The line whose end (its grid line) lies within a few pixels of APlace, or -1; of lines
