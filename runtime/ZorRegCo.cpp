@@ -187,7 +187,7 @@ void PrefetchComponent(const TObject* AObject) {
 }
 }  // namespace
 
-bool TZorRegComp::WalkNoted(const TComponent* ARoot) const {
+inline bool TZorRegComp::WalkNoted(const TComponent* ARoot) const {
   return FWalkChanges == FComponents->Changes() && FWalkRoot == ARoot && FWalkRootName == ARoot->Name() &&
          FWalk.size() == static_cast<size_t>(FComponents->Count());
 }
@@ -213,7 +213,7 @@ void TZorRegComp::NoteWalk(TComponent* ARoot) {
 template <class F>
 void TZorRegComp::WalkList(TComponent* ARoot, F AVisit) {
   TZorCompList& List = *FComponents;
-  constexpr int Ahead = 2;
+  constexpr int Ahead = 8, Near = 4;
   const int Count = List.Count();
   for (int I = 0; I < Count && I < List.Count(); ++I) {
     if (!WalkNoted(ARoot)) {
@@ -222,8 +222,12 @@ void TZorRegComp::WalkList(TComponent* ARoot, F AVisit) {
       if (TComponent* C = Target(ARoot, List.Strings(I), List.Objects(I))) AVisit(C);
       continue;
     }
+    // NOTE: what a component's class reads beyond it (an edit's text) is asked for later than
+    // the component, which must be in the cache by then to tell where that is.
     if (static_cast<size_t>(I + Ahead) < FWalk.size())
       if (const TObject* Next = FWalk[static_cast<size_t>(I + Ahead)].Bound) PrefetchComponent(Next);
+    if (static_cast<size_t>(I + Near) < FWalk.size())
+      if (const TWalkEntry& N = FWalk[static_cast<size_t>(I + Near)]; N.Bound && N.Class && N.Class->Fetch) N.Class->Fetch(N.Bound);
     const TWalkEntry& W = FWalk[static_cast<size_t>(I)];
     if (W.Root) {
       AVisit(ARoot);

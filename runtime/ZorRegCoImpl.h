@@ -77,6 +77,9 @@ struct TZorClassEntry {
   const TMetaClass& (*ClassOf)();
   void (*Save)(TZorRegComp& AComp, TComponent* AComponent);
   void (*Load)(TZorRegComp& AComp, TComponent* AComponent);
+  // Asks for the memory (outside the component) that its values come from, ahead of its
+  // visit; nullptr when there is none.
+  void (*Fetch)(const TComponent* AComponent) = nullptr;
 };
 
 // The first entry of the class table that AClass belongs to, in the table's order; nullptr

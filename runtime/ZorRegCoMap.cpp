@@ -204,6 +204,8 @@ void SaveText(TZorRegComp& R, TComponent* A) {
   R.WriteString(C->Name(), C->GetText());
 }
 
+void FetchText(const TComponent* A) { __builtin_prefetch(static_cast<const TControl*>(A)->TextBytes()); }
+
 // NOTE: a missing text is the control's own, as the store gives a default back.
 void LoadText(TZorRegComp& R, TComponent* A) {
   auto* C = Access<TControl>(A);
@@ -417,12 +419,12 @@ const TZorClassEntry ClassTable[] = {
     {&TCheckBox::StaticClass, SaveChecked, LoadChecked},
     {&TRadioGroup::StaticClass, SaveRadioGroup, LoadRadioGroup},
     {&TCustomPanel::StaticClass, SavePanel, LoadPanel},
-    {&TLabel::StaticClass, SaveText, LoadText},
+    {&TLabel::StaticClass, SaveText, LoadText, FetchText},
     {&TRadioButton::StaticClass, SaveChecked, LoadChecked},
     {&TScrollBar::StaticClass, SaveScrollBar, LoadScrollBar},
     {&TCustomDBGrid::StaticClass, SaveDBGrid, LoadDBGrid},
     {&TCustomMemo::StaticClass, SaveMemo, LoadMemo},
-    {&TCustomEdit::StaticClass, SaveText, LoadText},
+    {&TCustomEdit::StaticClass, SaveText, LoadText, FetchText},
     {&TCheckListBox::StaticClass, SaveCheckListBox, LoadCheckListBox},
     {&TCustomGrid::StaticClass, SaveGrid, LoadGrid},
     {&TUpDown::StaticClass, SaveUpDown, LoadUpDown},

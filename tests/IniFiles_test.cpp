@@ -140,6 +140,7 @@ TEST_F(IniFileTest, ValuesReadInAnyOrderAreTheFirstEntriesOfTheirNames) {
       {"S/a=1", "T/b=t2", "S/b=2", "T/a=t1", "D/b=d2", "D/a=d1"},
       {"D/b=d2", "!-D/a", "D/a=d3", "D/c=d4", "!-D/a", "D/b=d2", "D/a"},
       {"S/f=6", "!-S/g", "S/g", "S/a=1", "S/b=2"},
+      {"!S/z=26", "!T/z=tz", "S/z=26", "S/z=26", "T/z=tz"},
       {"S/f=6", "!S/z=26", "S/g=7", "S/z=26", "!S/g=77", "S/f=6", "S/g=77", "!-S/a", "S/a", "S/b=2"},
   };
   using TViews = std::vector<std::pair<std::string_view, std::string>>;

@@ -108,6 +108,9 @@ class TControl : public TComponent, private ZorWS::IWSEvents {
   std::string Caption() const { return GetText(); }
   void SetCaption(const std::string& AValue) { SetText(AValue); }
   std::string Text() const { return GetText(); }
+  // Where the bytes of the text the control keeps itself are (not a memo's, whose lines are
+  // its text), for a caller that fetches them into the cache ahead of reading the text.
+  const char* TextBytes() const { return FText.data(); }
 
   // The menu that pops up on a right click; cleared when the menu is destroyed.
   TPopupMenu* PopupMenu() const { return FPopupMenu; }

@@ -345,7 +345,7 @@ uint32_t HashOf(std::string_view S) {
 }
 
 // NOTE: the bytes are compared as they are first: names are mostly spelt alike.
-bool SameKey(std::string_view A, std::string_view B) {
+inline bool SameKey(std::string_view A, std::string_view B) {
   if (A.size() != B.size()) return false;
   for (size_t I = 0; I < A.size(); ++I)
     if (A[I] != B[I] && LowerAscii(A[I]) != LowerAscii(B[I])) return false;
@@ -571,9 +571,8 @@ private:
   // The first live entry of a trimmed Name in live block B; the entry table is not asked
   // when Scan is set.
   uint32_t FirstEntry(uint32_t B, std::string_view Name, bool Scan = false) const;
-  // The line after the entry Read found last, when it is the first live entry of a trimmed
-  // Name in live block B; None when that is not known without the entry table.
-  uint32_t FollowingEntry(uint32_t B, std::string_view Name) const;
+  // Read, the whole way: the section and the entry looked up.
+  std::optional<std::string_view> ReadFound(std::string_view Section, std::string_view Name);
   uint32_t NewLine(uint32_t B, std::string_view A, std::string_view Bc, std::string_view C);
   // The arena buffer the text of a line of Length bytes goes to.
   std::string& Write(uint32_t Length) { return FArena.Room(Length); }
@@ -720,22 +719,28 @@ uint32_t TIniText::FirstEntry(uint32_t B, std::string_view Name, bool Scan) cons
 }
 
 // NOTE: values are mostly read in the order they were written, so the line after the last
-// entry found is tried before the entry table: in an indexed block where no name occurs twice,
-// a live entry of the name is its first.
-uint32_t TIniText::FollowingEntry(uint32_t B, std::string_view Name) const {
-  if (FFollowing >= FLines.size()) return None;
-  const TLine& L = FLines[FFollowing];
-  const TBlock& K = FBlocks[B];
-  if (L.Block != B || L.Dead || L.Kind != lkEntry || !K.Indexed || K.Duplicates) return None;
-  return SameKey(NameOf(FFollowing), Name) ? FFollowing : None;
+// entry found is tried first, in one piece with the section of the read before: in an indexed
+// block where no name occurs twice, a live entry of the name is its first. The line must be
+// plain, whose name has no blanks around it: Name needs no trimming to match it.
+std::optional<std::string_view> TIniText::Read(std::string_view Section, std::string_view Name) {
+  if (FLastBlock != None && FFollowing < FLines.size() && Section == FLastSection) {
+    const TLine& L = FLines[FFollowing];
+    const TBlock& K = FBlocks[FLastBlock];
+    if (L.Plain && L.Block == FLastBlock && !L.Dead && K.Indexed && !K.Duplicates) {
+      const std::string_view T = TextOf(FFollowing);
+      if (SameKey(Head(T, L.Plain - 1), Name)) {
+        ++FFollowing;
+        return Past(T, L.Plain);
+      }
+    }
+  }
+  return ReadFound(Section, Name);
 }
 
-std::optional<std::string_view> TIniText::Read(std::string_view Section, std::string_view Name) {
+std::optional<std::string_view> TIniText::ReadFound(std::string_view Section, std::string_view Name) {
   const uint32_t B = FirstBlock(Section);
   if (B == None) return std::nullopt;
-  const std::string_view Key = IniTrimmed(Name);
-  uint32_t E = FollowingEntry(B, Key);
-  if (E == None) E = FirstEntry(B, Key);
+  const uint32_t E = FirstEntry(B, IniTrimmed(Name));
   if (E == None) return std::nullopt;
   FFollowing = E + 1;
   const std::string_view T = TextOf(E);
