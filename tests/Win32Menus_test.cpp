@@ -267,6 +267,7 @@ struct TMenuHand {
 TEST_F(Win32Menus, APopupMenuOpensAtThePointAndItsPickClicksTheItem) {
   auto* Box = Add<TListBox>(8);
   auto* Box2 = Add<TCheckBox>(60);
+  auto* Edit = Add<TEdit>(90);
   auto* Popup = new TPopupMenu(Form);
   int Popups = 0;
   Popup->OnPopup = TNotifyEvent(nullptr, "", [&](TObject*) { ++Popups; });
@@ -277,6 +278,7 @@ TEST_F(Win32Menus, APopupMenuOpensAtThePointAndItsPickClicksTheItem) {
   auto* FormPopup = new TPopupMenu(Form);
   Item(FormPopup->Items(), "&Form's");
   Box->SetPopupMenu(Popup);
+  Edit->SetPopupMenu(Popup);
   Form->SetPopupMenu(FormPopup);
   Form->Show();
   Application->ProcessMessages();
@@ -323,13 +325,22 @@ TEST_F(Win32Menus, APopupMenuOpensAtThePointAndItsPickClicksTheItem) {
     TMenuHand Hand({'f'});
     ::SendMessageW(Hwnd(Box2), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Hwnd(Box2)), MAKELPARAM(R.left, R.top));
   }
-  EXPECT_EQ(Log, "Second;Inner;First;First;Form's;");
-  EXPECT_EQ(Popups, 5);
+  // A right click on an edit shows the edit's menu, not the system's own of edits.
+  {
+    TMenuHand Hand({'f'});
+    ::PostMessageW(Hwnd(Edit), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(4, 4));
+    ::PostMessageW(Hwnd(Edit), WM_RBUTTONUP, 0, MAKELPARAM(4, 4));
+    Application->ProcessMessages();
+    EXPECT_TRUE(TMenuHand::Seen);
+  }
+  EXPECT_EQ(Popup->PopupComponent(), Edit);
+  EXPECT_EQ(Log, "Second;Inner;First;First;Form's;First;");
+  EXPECT_EQ(Popups, 6);
   // A menu that does not open on a right click leaves it to the window.
   Popup->SetAutoPopup(false);
   FormPopup->SetAutoPopup(false);
   ::SendMessageW(Hwnd(Box), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Hwnd(Box)), MAKELPARAM(R.left, R.top));
-  EXPECT_EQ(Popups, 5);
+  EXPECT_EQ(Popups, 6);
 }
 
 // The form's tool tip window and what it holds.

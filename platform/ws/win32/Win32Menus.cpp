@@ -69,6 +69,14 @@ bool ContextMenu(HWND AWindow, HWND ASource, LPARAM APoint) {
   return false;
 }
 
+bool RightClick(const MSG& AMessage) {
+  TWin32Window* P = TWin32Window::Of(AMessage.hwnd);
+  if (!P) return false;
+  POINT At{static_cast<short>(LOWORD(AMessage.lParam)), static_cast<short>(HIWORD(AMessage.lParam))};
+  ::ClientToScreen(AMessage.hwnd, &At);
+  return P->AskContextMenu(At.x, At.y);
+}
+
 namespace {
 
 // NOTE: not a peer of a control: a popup menu reports nothing, it answers when it closes.

@@ -159,9 +159,11 @@ private:
     return true;
   }
 
-  // Keys go to the control first (shortcuts); then Tab and the arrow keys move between the
-  // controls of a form, as in a dialog box.
+  // A right click goes to the control's own context menu first; keys go to the control first
+  // (shortcuts); then Tab and the arrow keys move between the controls of a form, as in a
+  // dialog box.
   static void Dispatch(MSG& M) {
+    if (M.message == WM_RBUTTONUP && RightClick(M)) return;
     if (M.message == WM_KEYDOWN || M.message == WM_SYSKEYDOWN || M.message == WM_CHAR) {
       if (TWin32Window* P = TWin32Window::Near(M.hwnd))
         if (M.message == WM_CHAR ? P->Char(M.wParam) : P->KeyDown(M.wParam)) return;

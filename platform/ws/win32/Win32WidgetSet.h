@@ -132,6 +132,9 @@ HMENU MakeMenu(const std::vector<ZorWS::TWSMenuItem>& AItems, bool ABar);
 // WM_CONTEXTMENU over ASource (APoint: the screen point, -1 from the keyboard) reached AWindow:
 // the first control from ASource up to AWindow that has a context menu shows it; true then.
 bool ContextMenu(HWND AWindow, HWND ASource, LPARAM APoint);
+// A right click (WM_RBUTTONUP, before the window sees it) on a control that has a context
+// menu shows that one, not the window's own (an edit's); true then.
+bool RightClick(const MSG& AMessage);
 // Shows AHint as AWindow's tool tip, through one tool tip window of its form; "" takes it away.
 void SetToolTip(HWND AWindow, const std::string& AHint);
 // A window made again takes the old one's tool tip.
