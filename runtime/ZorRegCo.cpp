@@ -183,12 +183,21 @@ TComponent* Target(TComponent* ARoot, const std::string& AName, TObject* ABound)
 void PrefetchComponent(const TObject* AObject) {
   constexpr uintptr_t Bytes = 768, Line = 64;
   const auto Start = reinterpret_cast<uintptr_t>(AObject);
+#pragma GCC unroll 16
   for (uintptr_t Offset = 0; Offset < Bytes; Offset += Line) __builtin_prefetch(reinterpret_cast<const void*>(Start + Offset));
+}
+
+// Equal texts. NOTE: a plain loop: names are short, and a call to memcmp costs more there.
+bool SameBytes(std::string_view A, std::string_view B) {
+  if (A.size() != B.size()) return false;
+  for (size_t I = 0; I < A.size(); ++I)
+    if (A[I] != B[I]) return false;
+  return true;
 }
 }  // namespace
 
 inline bool TZorRegComp::WalkNoted(const TComponent* ARoot) const {
-  return FWalkChanges == FComponents->Changes() && FWalkRoot == ARoot && FWalkRootName == ARoot->Name() &&
+  return FWalkChanges == FComponents->Changes() && FWalkRoot == ARoot && SameBytes(FWalkRootName, ARoot->Name()) &&
          FWalk.size() == static_cast<size_t>(FComponents->Count());
 }
 
@@ -233,7 +242,7 @@ void TZorRegComp::WalkList(TComponent* ARoot, F AVisit) {
       AVisit(ARoot);
       continue;
     }
-    if (!W.Bound || W.Bound->Name() != W.Name) {
+    if (!W.Bound || !SameBytes(W.Bound->Name(), W.Name)) {
       if (TComponent* C = Target(ARoot, W.Name, W.Bound)) AVisit(C);
       continue;
     }
@@ -264,7 +273,9 @@ void TZorRegComp::LoadList(bool AReport) {
     FTrace = &Trace;
     try {
       WalkList(Root, [&](TComponent* C) {
-        Trace = TLoadTrace();
+        // NOTE: emptied, not made anew, so that its room serves every component.
+        Trace.Name.clear();
+        Trace.Found.clear();
         try {
           LoadComponent(C);
         } catch (const Exception& E) {

@@ -214,7 +214,11 @@ private:
   void ClearObjects();
   [[noreturn]] void NotEnabled() const;
   // Before a store access: CheckEnabled, then open the store if none of the present kind is.
-  void NeedStore();
+  void NeedStore() {
+    if (!FEnabled || (FRegType == rtRegistry && !FRegIniFile) || (FRegType == rtIniFile && !FIniFile)) OpenStore();
+  }
+  // NeedStore's part when the store is missing or the component is off.
+  void OpenStore();
   // The owner that Load and Save look names up in; raises when the component has none.
   TComponent* NeedOwner() const;
   // Load; with AReport a component that fails is reported and passed over.

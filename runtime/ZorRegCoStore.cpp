@@ -55,7 +55,7 @@ void TZorRegComp::CloseIni() {
   TZorStoreBlock::EndAll(*this);
 }
 
-void TZorRegComp::NeedStore() {
+void TZorRegComp::OpenStore() {
   CheckEnabled();
   const bool Missing = (FRegType == rtRegistry && !FRegIniFile) || (FRegType == rtIniFile && !FIniFile);
   if (!Missing) return;
@@ -264,6 +264,21 @@ std::optional<std::string> TZorValues::Text(TZorRegComp& R, const std::string& A
   return std::string(V);
 }
 
+namespace {
+// StrToInt of a stored text. NOTE: most are plain decimals that fit, read here without the
+// general scan; any other text goes to StrToInt.
+int32_t IntegerOf(std::string_view T) {
+  const size_t Sign = !T.empty() && T.front() == '-';
+  if (T.size() <= Sign || T.size() - Sign > 9) return StrToInt(T);
+  int32_t V = 0;
+  for (size_t I = Sign; I < T.size(); ++I) {
+    if (T[I] < '0' || T[I] > '9') return StrToInt(T);
+    V = V * 10 + (T[I] - '0');
+  }
+  return Sign ? -V : V;
+}
+}  // namespace
+
 std::optional<int32_t> TZorValues::StoredInteger(TZorRegComp& R, const std::string& AName) {
   std::string_view V;
   try {
@@ -275,7 +290,7 @@ std::optional<int32_t> TZorValues::StoredInteger(TZorRegComp& R, const std::stri
     return R.ReadInteger(AName, 0);
   }
   R.TraceRead(AName, V);
-  return StrToInt(V);
+  return IntegerOf(V);
 }
 
 int32_t TZorValues::Integer(TZorRegComp& R, const std::string& AName, int32_t ADefault) {

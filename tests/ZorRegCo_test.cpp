@@ -1024,6 +1024,29 @@ TEST_F(ZorRegCoTest, EveryLoadRestoresTheFileAsItIsThen) {
   }
 }
 
+// A stored integer reads as StrToInt reads its text, whatever the text: the value, or the error.
+TEST_F(ZorRegCoTest, StoredIntegersReadAsStrToIntReadsTheirText) {
+  const char* Texts[] = {"7",          "-7",          "007",        "-0",          "123456789", "-123456789",
+                         "1234567890", "2147483647",  "-2147483648", "2147483648", "+5",        "$1F",
+                         "0x1F",       "-",           "",           "1-",          "12a",       "--1"};
+  for (TZorRegType Kind : {rtRegistry, rtIniFile}) {
+    TZorRegComp* R = NewComp();
+    R->SetFilename(Env.Dir() + "/integers.ini");
+    R->SetRegType(Kind);
+    for (const char* T : Texts) {
+      SCOPED_TRACE(std::to_string(Kind) + " '" + T + "'");
+      Form->SetBounds(1, 2, 300, 200);
+      R->WriteString("Form1.Left", T);
+      const std::string Expected = ErrorOf([&] { Form->SetLeft(StrToInt(T)); });
+      const int Left = Form->Left();
+      Form->SetBounds(1, 2, 300, 200);
+      EXPECT_EQ(ErrorOf([&] { R->Load(); }), Expected);
+      EXPECT_EQ(Form->Left(), Expected == "<none>" ? Left : 1);
+    }
+    delete R;
+  }
+}
+
 TEST_F(ZorRegCoTest, ADateThatDoesNotConvertStopsAnExplicitLoad) {
   TZorRegComp* R = NewComp();
   auto* P = new TDateTimePicker(Form.get());

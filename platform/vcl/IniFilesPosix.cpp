@@ -344,6 +344,14 @@ uint32_t HashOf(std::string_view S) {
   return H;
 }
 
+// Equal bytes, without a call for short texts.
+inline bool SameBytes(std::string_view A, std::string_view B) {
+  if (A.size() != B.size()) return false;
+  for (size_t I = 0; I < A.size(); ++I)
+    if (A[I] != B[I]) return false;
+  return true;
+}
+
 // NOTE: the bytes are compared as they are first: names are mostly spelt alike.
 inline bool SameKey(std::string_view A, std::string_view B) {
   if (A.size() != B.size()) return false;
@@ -723,7 +731,7 @@ uint32_t TIniText::FirstEntry(uint32_t B, std::string_view Name, bool Scan) cons
 // block where no name occurs twice, a live entry of the name is its first. The line must be
 // plain, whose name has no blanks around it: Name needs no trimming to match it.
 std::optional<std::string_view> TIniText::Read(std::string_view Section, std::string_view Name) {
-  if (FLastBlock != None && FFollowing < FLines.size() && Section == FLastSection) {
+  if (FLastBlock != None && FFollowing < FLines.size() && SameBytes(Section, FLastSection)) {
     const TLine& L = FLines[FFollowing];
     const TBlock& K = FBlocks[FLastBlock];
     if (L.Plain && L.Block == FLastBlock && !L.Dead && K.Indexed && !K.Duplicates) {
