@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -490,6 +491,124 @@ TEST_F(IniFileTest, HeldWritesOverAnyTextReadTheSameOnceWritten) {
     }
     TIniFile Fresh(F);
     EXPECT_EQ(View(Fresh), Held) << "round " << Round;
+  }
+}
+
+// Blocks that only write values, over any text: the file comes out byte for byte as when the
+// same block also removes a name that is not there, which the store commits through its model
+// of the whole file.
+TEST_F(IniFileTest, BlocksOfWritesGiveTheTextOfTheWholeFileModel) {
+  const std::string Pieces[] = {"[A]", "[a]", " [ b ] ", "[B", "]", "[]", "x", "X", "bare", "z", "=", "1", " 2 ",
+                                " ",   ";",   "\r",      "\n", "\r\n", "\r\n", "\r\n", std::string(1, '\0'),
+                                "\xEF\xBB\xBF", std::string(7000, 'q')};
+  const char* Sections[] = {"", "A", " a", "b", "B", "new"};
+  const char* Names[] = {"x", "X", "bare", "z", "n", "\xEF\xBB\xBFm"};
+  const char* Values[] = {"1", "2", " 2 ", "", "'q'"};
+  std::mt19937 Rng(7);
+  const auto Pick = [&](const auto& From) { return From[Rng() % std::size(From)]; };
+  for (int Round = 0; Round < 300; ++Round) {
+    std::string Text = Rng() % 5 ? "" : "\xEF\xBB\xBF";
+    for (int I = static_cast<int>(Rng() % (Round % 5 ? 40 : 400)); I > 0; --I) Text += Pick(Pieces);
+    if (Round % 7 == 0) {
+      // UTF-16, with pairs of surrogates and lone ones here and there, an odd byte at the end
+      Text = Wide(Text);
+      for (int I = 0; I < 20; ++I) Text.insert(2 + 2 * (Rng() % (Text.size() / 2)), I % 3 ? "\x3D\xD8\x00\xDE"s : "\x00\xD8"s);
+      if (Round % 2) Text += "!";
+    }
+    std::vector<std::array<const char*, 3>> Writes;
+    for (int I = static_cast<int>(1 + Rng() % 12); I > 0; --I) Writes.push_back({Pick(Sections), Pick(Names), Pick(Values)});
+    for (const char* F : {"streamed.ini", "modelled.ini"}) {
+      Put(P(F), Text);
+      TIniFile Ini(P(F));
+      Ini.BeginUpdate();
+      if (F == std::string("modelled.ini")) Ini.DeleteKey("no such section", "no such name");
+      for (const auto& W : Writes) Ini.WriteString(W[0], W[1], W[2]);
+      Ini.EndUpdate();
+    }
+    ASSERT_EQ(Get(P("streamed.ini")), Get(P("modelled.ini")))
+        << "round " << Round << ", text " << ::testing::PrintToString(Text.substr(0, 300));
+  }
+}
+
+TEST_F(IniFileTest, BlocksOfWritesPlaceEachValue) {
+  const std::string Long(20000, 'v');  // longer than a file is read at a time
+  struct TCase {
+    const char* What;
+    std::string Before;
+    std::function<void(TIniFile&, const std::string&)> Block;  // inside one update block
+    std::string After;
+  } Cases[] = {
+      {"a name twice in its section: the first changes", "[A]\nx=1\nx=2\n",
+       [](TIniFile& F, const std::string&) { F.WriteString("A", "X", "3"); }, "[A]\r\nx=3\r\nx=2\r\n"},
+      {"a section twice: the first copy takes the value and the new name, before its blank lines",
+       "[A]\nx=1\n\n[B]\n[a]\ny=2\n",
+       [](TIniFile& F, const std::string&) {
+         F.WriteString("a", "y", "3");
+         F.WriteString(" A ", "x", "4");
+       },
+       "[A]\r\nx=4\r\ny=3\r\n\r\n[B]\r\n[a]\r\ny=2\r\n"},
+      {"new sections go to the end in the order first written; a new name above the headers on top",
+       "\n[A]\r\nx=1", [](TIniFile& F, const std::string&) {
+         F.WriteString("C", "c", "1");
+         F.WriteString("", "top", "1");
+         F.WriteString("B", "b", "1");
+         F.WriteString("c", "d", "2");
+       },
+       "top=1\r\n\r\n[A]\r\nx=1\r\n[C]\r\nc=1\r\nd=2\r\n[B]\r\nb=1\r\n"},
+      {"a name written twice: its first spelling, its last value", "[A]\n",
+       [](TIniFile& F, const std::string&) {
+         F.WriteString("A", "Name", "1");
+         F.WriteString("A", "NAME", "2");
+       },
+       "[A]\r\nName=2\r\n"},
+      {"values as stored: the file stays as it was", "[A]\nx = 1\ny=2\r",
+       [](TIniFile& F, const std::string&) {
+         F.WriteString("A", "x", "1");
+         F.WriteString("a", "Y", "2");
+       },
+       "[A]\nx = 1\ny=2\r"},
+      {"a changed line is written plainly; the others keep their text, lines end in CRLF", "[A]\r\n x = 1 \rlong=" + Long + "\n y = 2",
+       [](TIniFile& F, const std::string&) { F.WriteString("A", "Y", "3"); },
+       "[A]\r\n x = 1 \r\nlong=" + Long + "\r\ny=3\r\n"},
+      {"UTF-16 stays UTF-16", Wide("[A]\r\nx=1\r\n"), [](TIniFile& F, const std::string&) {
+         F.WriteString("A", "x", "2");
+         F.WriteString("A", "\xC3\xA9", "3");
+       },
+       Wide("[A]\r\nx=2\r\n") + "\xE9\0=\0" "3\0\r\0\n\0"s},
+      {"UTF-16: long values of characters beyond 16 bits keep their bytes", [] {
+         std::string Pairs;
+         for (int I = 0; I < 10000; ++I) Pairs += "\x3D\xD8\x00\xDE"s;
+         return Wide("[A]\r\nx=") + Pairs + Wide("\r\ny=!").substr(2) + Pairs + Wide("\r\n").substr(2);
+       }(),
+       [](TIniFile& F, const std::string&) { F.WriteString("A", "n", "1"); },
+       [] {
+         std::string Pairs;
+         for (int I = 0; I < 10000; ++I) Pairs += "\x3D\xD8\x00\xDE"s;
+         return Wide("[A]\r\nx=") + Pairs + Wide("\r\ny=!").substr(2) + Pairs + Wide("\r\nn=1\r\n").substr(2);
+       }()},
+      {"another process's writes since the block began are kept, under many held ones", "[S]\nold=1\n",
+       [](TIniFile& F, const std::string& File) {
+         for (int I = 0; I < 3000; ++I) F.WriteInteger("S", "v" + std::to_string(I), I);
+         TIniFile Other(File);
+         Other.WriteString("S", "other", "2");
+         Other.WriteString("T", "other", "3");
+         F.WriteString("S", "old", "4");
+       },
+       [] {
+         std::string R = "[S]\r\nold=4\r\nother=2\r\n";
+         for (int I = 0; I < 3000; ++I) R += "v" + std::to_string(I) + "=" + std::to_string(I) + "\r\n";
+         return R + "[T]\r\nother=3\r\n";
+       }()},
+  };
+  for (const TCase& C : Cases) {
+    const std::string F = P("place.ini");
+    Put(F, C.Before);
+    TIniFile Ini(F);
+    Ini.BeginUpdate();
+    C.Block(Ini, F);
+    Ini.EndUpdate();
+    EXPECT_EQ(Get(F), C.After) << C.What;
+    EXPECT_EQ(TIniFile(F).ReadString("A", "x", "-"), Ini.ReadString("A", "x", "-")) << C.What;
   }
 }
 

@@ -92,6 +92,29 @@ private:
 // Raises EOSError naming the file otherwise, and on other failures.
 bool ReadStoreFile(const std::string& FileName, std::string& Data, TFileStamp& Stamp);
 
+// A file opened as ReadStoreFile opens it and read in pieces, as often as needed: every read
+// sees the version opened, however the path is replaced meanwhile, and the file need never be
+// in memory at once.
+class TStoreFileReader {
+public:
+  // Raises EOSError as ReadStoreFile does; a missing file reads as empty, Exists false.
+  explicit TStoreFileReader(const std::string& FileName);
+  ~TStoreFileReader();
+  TStoreFileReader(const TStoreFileReader&) = delete;
+  TStoreFileReader& operator=(const TStoreFileReader&) = delete;
+  bool Exists() const { return FHandle >= 0; }
+  // The stamp of the version opened.
+  const TFileStamp& Stamp() const { return FStamp; }
+  // Up to Size bytes from Offset into Buffer, fewer only at the end (0 past it). Raises
+  // EOSError naming the file on failure.
+  size_t ReadAt(uint64_t Offset, char* Buffer, size_t Size);
+
+private:
+  int FHandle = -1;
+  TFileStamp FStamp;
+  std::string FWhat;
+};
+
 // An exclusive advisory lock between processes on a file that is only ever replaced whole
 // (AtomicWriteFile), taken on the file itself (on its folder while there is none) and checked,
 // once granted, to be still the one at that path: no lock file is left beside it. Waits at most

@@ -397,27 +397,22 @@ TFileLock::~TFileLock() {
   if (FHandle >= 0) ::close(static_cast<int>(FHandle));  // closing releases the lock
 }
 
-bool ReadStoreFile(const std::string& FileName, std::string& Data, TFileStamp& Stamp) {
-  const std::string What = "Unable to read " + FileName;
+namespace {
+// Opens FileName as a store reads it (see ReadStoreFile): the descriptor, with its status in
+// St, or -1 when the file does not exist. Raises EOSError naming the file otherwise.
+int OpenStoreFile(const std::string& FileName, const std::string& What, struct stat& St) {
   struct stat Link{};
   if (::lstat(FileName.c_str(), &Link) != 0) {
     if (errno != ENOENT) Fail(What, errno);
-    Data.clear();
-    Stamp = TFileStamp{};
-    return false;
+    return -1;
   }
   // NOTE: checked before the open too, so that nothing but a regular file is ever opened.
   if (S_ISLNK(Link.st_mode)) throw EOSError(What + ": it is a symbolic link");
   if (!S_ISREG(Link.st_mode)) throw EOSError(What + ": it is not a regular file");
   const int Fd = ::open(FileName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (Fd < 0 && errno == ENOENT) {
-    Data.clear();
-    Stamp = TFileStamp{};
-    return false;
-  }
+  if (Fd < 0 && errno == ENOENT) return -1;
   if (Fd < 0 && errno == ELOOP) throw EOSError(What + ": it is a symbolic link");
   if (Fd < 0) Fail(What, errno);
-  struct stat St{};
   std::string Problem;
   if (::fstat(Fd, &St) != 0) Problem = ErrorText(errno);
   else if (!S_ISREG(St.st_mode)) Problem = "it is not a regular file";
@@ -429,9 +424,41 @@ bool ReadStoreFile(const std::string& FileName, std::string& Data, TFileStamp& S
     ::close(Fd);
     throw EOSError(What + ": " + Problem);
   }
+  return Fd;
+}
+}  // namespace
+
+bool ReadStoreFile(const std::string& FileName, std::string& Data, TFileStamp& Stamp) {
+  const std::string What = "Unable to read " + FileName;
+  struct stat St{};
+  const int Fd = OpenStoreFile(FileName, What, St);
+  if (Fd < 0) {
+    Data.clear();
+    Stamp = TFileStamp{};
+    return false;
+  }
   ReadAll(Fd, St, What, Data);
   Stamp = StampOf(St);
   return true;
+}
+
+TStoreFileReader::TStoreFileReader(const std::string& FileName) : FWhat("Unable to read " + FileName) {
+  struct stat St{};
+  FHandle = OpenStoreFile(FileName, FWhat, St);
+  if (FHandle >= 0) FStamp = StampOf(St);
+}
+
+TStoreFileReader::~TStoreFileReader() {
+  if (FHandle >= 0) ::close(FHandle);
+}
+
+size_t TStoreFileReader::ReadAt(uint64_t Offset, char* Buffer, size_t Size) {
+  if (FHandle < 0) return 0;
+  for (;;) {
+    const ssize_t N = ::pread(FHandle, Buffer, Size, static_cast<off_t>(Offset));
+    if (N >= 0) return static_cast<size_t>(N);
+    if (errno != EINTR) Fail(FWhat, errno);
+  }
 }
 
 TReplacedFileLock::TReplacedFileLock(const std::string& FileName, int TimeoutMs) {

@@ -31,8 +31,11 @@
 // - Only a regular file is read, never through a symbolic link, and not one in a shared folder
 //   that another user owns or others may write.
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <deque>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 
 #include "platform/os/ZorOS.h"
@@ -72,38 +75,45 @@ std::string_view Unquote(std::string_view Raw) {
 constexpr std::string_view Utf8Bom = "\xEF\xBB\xBF";
 constexpr std::string_view Utf16Bom = "\xFF\xFE";
 
-// UTF-16LE as UTF-8. NOTE: a lone surrogate is kept as the three bytes it would have as a code
-// point, and an odd last byte is left in Tail, so that ToUtf16 gives the same bytes back.
-std::string FromUtf16(std::string_view Data, std::string& Tail) {
-  std::string R;
-  R.reserve(Data.size() / 2 + Data.size() / 8);
+// Appends the UTF-16LE units of Data (an even number of bytes) to Out as UTF-8.
+// NOTE: a lone surrogate is kept as the three bytes it would have as a code point, so that
+// AppendUtf16 gives the same bytes back.
+void AppendFromUtf16(std::string_view Data, std::string& Out) {
   const auto Unit = [&](size_t I) {
     return static_cast<uint32_t>(static_cast<unsigned char>(Data[I]) | static_cast<unsigned char>(Data[I + 1]) << 8);
   };
-  const size_t N = Data.size() & ~static_cast<size_t>(1);
-  Tail = Data.substr(N);
-  for (size_t I = 0; I < N; I += 2) {
+  const size_t N = Data.size();
+  for (size_t I = 0; I + 1 < N; I += 2) {
     uint32_t C = Unit(I);
     if (C >= 0xD800 && C < 0xDC00 && I + 3 < N && Unit(I + 2) >= 0xDC00 && Unit(I + 2) < 0xE000) {
       C = 0x10000 + ((C - 0xD800) << 10) + (Unit(I + 2) - 0xDC00);
       I += 2;
     }
     if (C < 0x80) {
-      R += static_cast<char>(C);
+      Out += static_cast<char>(C);
     } else if (C < 0x800) {
-      R += static_cast<char>(0xC0 | C >> 6);
-      R += static_cast<char>(0x80 | (C & 0x3F));
+      Out += static_cast<char>(0xC0 | C >> 6);
+      Out += static_cast<char>(0x80 | (C & 0x3F));
     } else if (C < 0x10000) {
-      R += static_cast<char>(0xE0 | C >> 12);
-      R += static_cast<char>(0x80 | (C >> 6 & 0x3F));
-      R += static_cast<char>(0x80 | (C & 0x3F));
+      Out += static_cast<char>(0xE0 | C >> 12);
+      Out += static_cast<char>(0x80 | (C >> 6 & 0x3F));
+      Out += static_cast<char>(0x80 | (C & 0x3F));
     } else {
-      R += static_cast<char>(0xF0 | C >> 18);
-      R += static_cast<char>(0x80 | (C >> 12 & 0x3F));
-      R += static_cast<char>(0x80 | (C >> 6 & 0x3F));
-      R += static_cast<char>(0x80 | (C & 0x3F));
+      Out += static_cast<char>(0xF0 | C >> 18);
+      Out += static_cast<char>(0x80 | (C >> 12 & 0x3F));
+      Out += static_cast<char>(0x80 | (C >> 6 & 0x3F));
+      Out += static_cast<char>(0x80 | (C & 0x3F));
     }
   }
+}
+
+// UTF-16LE as UTF-8; an odd last byte is left in Tail, so that it can be written back.
+std::string FromUtf16(std::string_view Data, std::string& Tail) {
+  std::string R;
+  R.reserve(Data.size() / 2 + Data.size() / 8);
+  const size_t N = Data.size() & ~static_cast<size_t>(1);
+  Tail = Data.substr(N);
+  AppendFromUtf16(Data.substr(0, N), R);
   return R;
 }
 
@@ -164,129 +174,175 @@ struct TIniOp {
 // valid and no buffer is ever copied to grow: each new one is an eighth of what is held.
 class TChunks {
 public:
-  bool Empty() const { return FChunks.empty(); }
   size_t Count() const { return FChunks.size(); }
   const std::string& operator[](size_t I) const { return FChunks[I]; }
-  // Takes buffer I out; the others stay where they are.
-  std::string Take(size_t I) { return std::move(FChunks[I]); }
-  // Keeps Buffer's room for the buffers to come.
-  void Adopt(std::string&& Buffer) {
-    Buffer.clear();
-    FSpare.push_back(std::move(Buffer));
-  }
   void Clear() {
     FChunks.clear();
-    FSpare.clear();
     FHeld = 0;
   }
   // The buffer the next Need bytes go to, with room for them.
   std::string& Room(size_t Need) {
     if (FChunks.empty() || FChunks.back().capacity() - FChunks.back().size() < Need) {
       if (!FChunks.empty()) FHeld += FChunks.back().size();
-      if (!FSpare.empty() && FSpare.back().capacity() >= Need) {
-        FChunks.push_back(std::move(FSpare.back()));
-        FSpare.pop_back();
-      } else {
-        FChunks.emplace_back().reserve(std::max(Need, std::clamp<size_t>(FHeld / 8, 4096, size_t{1} << 20)));
-      }
+      FChunks.emplace_back().reserve(std::max(Need, std::clamp<size_t>(FHeld / 8, 4096, size_t{1} << 20)));
     }
     return FChunks.back();
   }
 
 private:
   std::vector<std::string> FChunks;
-  std::vector<std::string> FSpare;  // room let go of elsewhere, used before new room is made
   size_t FHeld = 0;
 };
 
-// The calls that changed the file, kept so that they can be replayed over any version of it.
-// NOTE: one after another in a few large buffers, each a kind, the sizes and then the bytes of
-// its section (not again when it is the one before in the same buffer), name and value: a large
-// update block holds about the bytes it writes, and never moves them, so the views it gives stay
-// valid; and a buffer once replayed can go.
+// The calls that changed the file, kept so that they can be replayed over any version of it,
+// or matched against its lines by a commit that streams it.
+// NOTE: one record after another: a byte of kind and marks, then the number of its section's
+// spelling, the sizes of its name and value (each a few bytes), and the name (trimmed, as every
+// call takes it) and the value. Each spelling of a section is kept once. So a large update
+// block holds about the bytes it writes, and no string per write. The records lie in buffers
+// that double in size and never move (a copy to grow would leave the old room touched); a
+// record is found by one offset, counted as if the buffers lay end to end.
 class TIniOpLog {
 public:
-  // Where Replay goes on: the next call's place, and the section of the one before.
-  struct TCursor {
-    size_t Chunk = 0, Offset = 0;
-    std::string_view Section;
+  // The marks of a record beside its kind: set by a commit, which owns the log.
+  enum TMark : uint8_t {
+    mKind = 3,        // the TIniOpKind
+    mFirst = 4,       // the first write of its section and name
+    mSuperseded = 8,  // a later write of the same section and name follows
+    mMixed = 16,      // (the last write) the writes of its section and name differ in value
+    mMatched = 32,    // (the last write) the file holds the name: its line is written over
+    mTouched = 64,    // (the last write) that line changes
+    mSpeltAlike = 128,  // (the last write) that line spells the name as the write does
+  };
+  // One record as it lies in the log.
+  struct TRecord {
+    uint8_t* Marks;
+    uint32_t Spelling;  // the number of its section's spelling
+    std::string_view Name, Value;
+    size_t Next;  // the offset past it
   };
 
-  bool Empty() const { return FChunks.Empty(); }
-  void Clear() {
-    FChunks.Clear();
-    FLastSection = {};
-  }
+  bool Empty() const { return FEnd == 0; }
+  size_t Count() const { return FCount; }
+  // The offset past the last record.
+  size_t End() const { return FEnd; }
+  // True when every call held sets a value.
+  bool OnlySets() const { return FOnlySets; }
+  void Clear() { *this = TIniOpLog(); }
+  // The spellings of the sections, by number, in the order they first came.
+  const std::deque<std::string>& Spellings() const { return FSpellings; }
 
   void Add(const TIniOp& Op) {
-    const size_t Buffers = FChunks.Count();
-    std::string& C = FChunks.Room(2 + 3 * 10 + Op.Section.size() + Op.Ident.size() + Op.Value.size());
-    const bool Same = FChunks.Count() == Buffers && Op.Section == FLastSection;
-    C += static_cast<char>(Op.Kind);
-    C += static_cast<char>(Same);
-    for (const size_t N : {Same ? size_t{0} : Op.Section.size(), Op.Ident.size(), Op.Value.size()}) PutSize(C, N);
-    if (!Same) {
-      C += Op.Section;
-      FLastSection = std::string_view(C).substr(C.size() - Op.Section.size());
+    const uint32_t Spelling = SpellingOf(Op.Section);
+    const std::string_view Name = IniTrimmed(Op.Ident);
+    const size_t Need = 1 + 3 * 10 + Name.size() + Op.Value.size();
+    if (FBuffers.empty() || Capacity(FBuffers.size() - 1) - FBuffers.back().Used < Need) {
+      size_t K = FBuffers.size();
+      while (Capacity(K) < Need) ++K;
+      FBuffers.resize(K + 1);
+      FBuffers[K].Data.reset(new char[Capacity(K)]);  // NOTE: not zeroed: room never written is never touched
     }
-    C.append(Op.Ident).append(Op.Value);
+    TBuffer& B = FBuffers.back();
+    char* const Start = B.Data.get() + B.Used;
+    char* P = Start;
+    *P++ = static_cast<char>(Op.Kind);
+    P = PutSize(P, Spelling);
+    P = PutSize(P, Name.size());
+    P = PutSize(P, Op.Value.size());
+    if (!Name.empty()) P = static_cast<char*>(std::memcpy(P, Name.data(), Name.size())) + Name.size();
+    if (!Op.Value.empty()) P = static_cast<char*>(std::memcpy(P, Op.Value.data(), Op.Value.size())) + Op.Value.size();
+    B.Used += static_cast<size_t>(P - Start);
+    FEnd = Base(FBuffers.size() - 1) + B.Used;
+    ++FCount;
+    FOnlySets = FOnlySets && Op.Kind == okSet;
   }
 
-  // Calls Each(op) for every call from From on; answers the cursor after the last.
+  // The record at Offset (where one starts).
+  TRecord At(size_t Offset) const {
+    const size_t K = BufferOf(Offset);
+    const char* const Start = FBuffers[K].Data.get() + (Offset - Base(K));
+    const char* P = Start + 1;
+    TRecord R{reinterpret_cast<uint8_t*>(const_cast<char*>(Start)), 0, {}, {}, 0};
+    R.Spelling = static_cast<uint32_t>(GetSize(P));
+    const size_t N = GetSize(P), V = GetSize(P);
+    R.Name = std::string_view(P, N);
+    R.Value = std::string_view(P + N, V);
+    R.Next = Offset + static_cast<size_t>(P + N + V - Start);
+    return R;
+  }
+
+  // The offset of the first record (FEnd when there is none).
+  size_t First() const { return Normal(0); }
+  // The offset of the record after R (FEnd after the last).
+  size_t Following(const TRecord& R) const { return Normal(R.Next); }
+
+  // Calls Each(op) for every call from offset From on; answers the offset past the last.
   template <class F>
-  TCursor Replay(TCursor From, F&& Each) const {
-    return Replay(From, Each, [](size_t) {});
+  size_t Replay(size_t From, F&& Each) const {
+    for (size_t Offset = Normal(From); Offset < FEnd;) {
+      const TRecord R = At(Offset);
+      Each(TIniOp{static_cast<TIniOpKind>(*R.Marks & mKind), FSpellings[R.Spelling], R.Name, R.Value});
+      Offset = Normal(R.Next);
+    }
+    return FEnd;
   }
 
-  // The same, handing each buffer to Free once its calls are made: the log is empty after.
-  template <class F, class R>
-  void Drain(TCursor From, F&& Each, R&& Free) {
-    Replay(From, Each, [&](size_t Chunk) { Free(FChunks.Take(Chunk)); });
-    Clear();
+  // Calls Each(record, offset) for every record.
+  template <class F>
+  void ForEach(F&& Each) const {
+    for (size_t Offset = Normal(0); Offset < FEnd;) {
+      const TRecord R = At(Offset);
+      Each(R, Offset);
+      Offset = Normal(R.Next);
+    }
   }
 
 private:
-  // Replay that calls Done(buffer) once the calls of a buffer that is not the last are made.
-  template <class F, class D>
-  TCursor Replay(TCursor From, F&& Each, D&& Done) const {
-    while (From.Chunk < FChunks.Count()) {
-      const std::string& C = FChunks[From.Chunk];
-      while (From.Offset < C.size()) {
-        size_t At = From.Offset;
-        TIniOp Op{static_cast<TIniOpKind>(C[At]), {}, {}, {}};
-        const bool Same = C[At + 1] != 0;
-        At += 2;
-        const size_t S = GetSize(C, At), I = GetSize(C, At), V = GetSize(C, At);
-        Op.Section = Same ? From.Section : std::string_view(C.data() + At, S);
-        Op.Ident = std::string_view(C.data() + At + S, I);
-        Op.Value = std::string_view(C.data() + At + S + I, V);
-        From.Offset = At + S + I + V;
-        From.Section = Op.Section;
-        Each(Op);
-      }
-      // NOTE: the cursor stays in the last buffer, where the next calls may still go.
-      if (From.Chunk + 1 == FChunks.Count()) break;
-      Done(From.Chunk++);
-      From.Offset = 0;
-    }
-    return From;
+  struct TBuffer {
+    std::unique_ptr<char[]> Data;  // none for a buffer passed over
+    size_t Used = 0;
+  };
+  static constexpr size_t FirstCapacity = 4096;
+  static size_t Capacity(size_t K) { return FirstCapacity << K; }
+  static size_t Base(size_t K) { return FirstCapacity * ((size_t{1} << K) - 1); }
+  static size_t BufferOf(size_t Offset) { return static_cast<size_t>(std::bit_width(Offset / FirstCapacity + 1)) - 1; }
+  // Offset, or where the next record starts when none does there; FEnd past the last.
+  size_t Normal(size_t Offset) const {
+    if (Offset >= FEnd) return FEnd;
+    size_t K = BufferOf(Offset);
+    while (Offset - Base(K) >= FBuffers[K].Used) Offset = Base(++K);
+    return Offset;
   }
 
-  static void PutSize(std::string& C, size_t N) {
-    for (; N >= 0x80; N >>= 7) C += static_cast<char>(0x80 | (N & 0x7F));
-    C += static_cast<char>(N);
+  uint32_t SpellingOf(std::string_view Section) {
+    if (FLast != UINT32_MAX && FSpellings[FLast] == Section) return FLast;
+    if (const auto It = FSpellingIds.find(Section); It != FSpellingIds.end()) return FLast = It->second;
+    FLast = static_cast<uint32_t>(FSpellings.size());
+    // NOTE: a deque keeps its strings where they are, so the views the map keys on stay valid.
+    FSpellingIds.emplace(FSpellings.emplace_back(Section), FLast);
+    return FLast;
   }
-  static size_t GetSize(const std::string& C, size_t& At) {
+  static char* PutSize(char* P, size_t N) {
+    for (; N >= 0x80; N >>= 7) *P++ = static_cast<char>(0x80 | (N & 0x7F));
+    *P++ = static_cast<char>(N);
+    return P;
+  }
+  static size_t GetSize(const char*& P) {
+    if (static_cast<unsigned char>(*P) < 0x80) return static_cast<unsigned char>(*P++);
     size_t N = 0;
     for (int Shift = 0;; Shift += 7) {
-      const auto B = static_cast<unsigned char>(C[At++]);
+      const auto B = static_cast<unsigned char>(*P++);
       N |= static_cast<size_t>(B & 0x7F) << Shift;
       if (B < 0x80) return N;
     }
   }
 
-  TChunks FChunks;
-  std::string_view FLastSection;
+  std::vector<TBuffer> FBuffers;  // buffer K holds Capacity(K) bytes
+  size_t FEnd = 0, FCount = 0;
+  std::deque<std::string> FSpellings;
+  std::unordered_map<std::string_view, uint32_t> FSpellingIds;
+  uint32_t FLast = UINT32_MAX;  // the spelling of the last call
+  bool FOnlySets = true;
 };
 
 // ---------------------------------------------------------------- what a line is
@@ -552,8 +608,6 @@ public:
   // Lets go of the text of every line, keeping what the lines are: Settle follows, with the
   // text written.
   void Release();
-  // Keeps Buffer's room for the text of lines written later.
-  void Recycle(std::string&& Buffer) { FArena.Adopt(std::move(Buffer)); }
   // Makes the model what Parse(Data) would build, Data being the text Render gave after the
   // changes: the model of the file once the changes are written. Any other Data is parsed.
   void Settle(std::string Data);
@@ -997,6 +1051,393 @@ void TIniText::Settle(std::string Data) {
   FChanged = false;
 }
 
+// ---------------------------------------------------------------- a commit that streams
+
+// The lines of an open file, read a piece at a time and split as ForEachLine splits them (a
+// UTF-16 file's as UTF-8): only the piece being split is in memory.
+class TLineReader {
+public:
+  explicit TLineReader(ZorOS::TStoreFileReader& File) : FFile(File) {
+    while (FText.size() < Utf8Bom.size() && Read(FText)) {
+    }
+    if (std::string_view(FText).substr(0, Utf16Bom.size()) == Utf16Bom) {
+      FUtf16 = true;
+      FPending = FText.substr(Utf16Bom.size());
+      FText.clear();
+      Decode();
+    } else if (std::string_view(FText).substr(0, Utf8Bom.size()) == Utf8Bom) {
+      FBom = true;
+      FPos = Utf8Bom.size();
+    }
+  }
+  bool Utf16() const { return FUtf16; }
+  bool Bom() const { return FBom; }
+  // A UTF-16 file's odd last byte, once every line is read.
+  const std::string& Tail() const { return FTail; }
+
+  // The next line without its end, valid until the next call; Crlf tells whether CRLF ended
+  // it. False after the last.
+  bool Next(std::string_view& Line, bool& Crlf) {
+    for (;;) {
+      const char* const Text = FText.data();
+      const size_t Size = FText.size();
+      // NOTE: the next LF is kept, so that a file of lone CRs is not searched to its end for
+      // every line.
+      if (FLf == std::string::npos || FLf < FPos) {
+        const void* Lf = std::memchr(Text + FPos, '\n', Size - FPos);
+        FLf = Lf ? static_cast<size_t>(static_cast<const char*>(Lf) - Text) : Size;
+      }
+      const void* Cr = std::memchr(Text + FPos, '\r', FLf - FPos);
+      const size_t E = Cr ? static_cast<size_t>(static_cast<const char*>(Cr) - Text) : FLf;
+      // A CR at the end of what is read may have its LF still to come.
+      if (E < Size && (Text[E] == '\n' || E + 1 < Size || FEnd)) {
+        Line = std::string_view(Text + FPos, E - FPos);
+        Crlf = Text[E] == '\r' && E + 1 < Size && Text[E + 1] == '\n';
+        FPos = E + 1 + Crlf;
+        return true;
+      }
+      if (!FEnd) {
+        More();
+        continue;
+      }
+      if (FPos == Size) return false;
+      Line = std::string_view(Text + FPos, Size - FPos);
+      Crlf = false;
+      FPos = Size;
+      return true;
+    }
+  }
+
+private:
+  static constexpr size_t Piece = 16 * 1024;
+
+  // Reads the next piece of the file onto Into; false at the end.
+  bool Read(std::string& Into) {
+    const size_t Had = Into.size();
+    Into.resize(Had + Piece);
+    const size_t N = FFile.ReadAt(FOffset, Into.data() + Had, Piece);
+    Into.resize(Had + N);
+    FOffset += N;
+    FEnd = N == 0;
+    return N > 0;
+  }
+  // Decodes the pending bytes of a UTF-16 file: all of them at its end, else all but an odd
+  // byte and a last unit that may start a pair.
+  void Decode() {
+    size_t N = FPending.size() & ~static_cast<size_t>(1);
+    if (!FEnd && N >= 2 && (static_cast<unsigned char>(FPending[N - 1]) & 0xFC) == 0xD8) N -= 2;
+    AppendFromUtf16(std::string_view(FPending).substr(0, N), FText);
+    FPending.erase(0, N);
+    if (FEnd) FTail = std::exchange(FPending, {});
+  }
+  // Drops the text split so far and brings the next piece in.
+  void More() {
+    FText.erase(0, FPos);
+    FPos = 0;
+    FLf = std::string::npos;
+    if (!FUtf16) return static_cast<void>(Read(FText));
+    Read(FPending);
+    Decode();
+  }
+
+  ZorOS::TStoreFileReader& FFile;
+  uint64_t FOffset = 0;
+  bool FEnd = false;
+  bool FUtf16 = false, FBom = false;
+  std::string FText;     // the text being split, from FPos on
+  size_t FPos = 0;
+  size_t FLf = std::string::npos;  // where the next LF at or after FPos stands in FText, or its size; npos: not known
+  std::string FPending;  // UTF-16: bytes read, not yet decoded
+  std::string FTail;
+};
+
+// The new text of a file, handed on in pieces of a size a write takes well: its lines in the
+// file's encoding, each ended by CRLF, its marks and tail as they are.
+class TTextSink {
+public:
+  TTextSink(const ZorOS::TWriteSink& Put, bool Utf16) : FPut(Put), FUtf16(Utf16), FBuffer(new char[Size]) {}
+  void Raw(std::string_view Bytes) { Append(Bytes); }
+  // The text A + B + C as one line.
+  void Line(std::string_view A, std::string_view B = {}, std::string_view C = {}) {
+    if (FUtf16) {
+      FWide.clear();
+      for (const std::string_view T : {A, B, C, std::string_view("\r\n")}) AppendUtf16(T, FWide);
+      return Append(FWide);
+    }
+    if (Size - FUsed < A.size() + B.size() + C.size() + 2) {
+      Append(A);
+      Append(B);
+      Append(C);
+      return Append("\r\n");
+    }
+    char* P = FBuffer.get() + FUsed;
+    std::memcpy(P, A.data(), A.size());
+    P += A.size();
+    if (!B.empty()) P = static_cast<char*>(std::memcpy(P, B.data(), B.size())) + B.size();
+    if (!C.empty()) P = static_cast<char*>(std::memcpy(P, C.data(), C.size())) + C.size();
+    P[0] = '\r';
+    P[1] = '\n';
+    FUsed = static_cast<size_t>(P + 2 - FBuffer.get());
+  }
+  void Finish() {
+    if (FUsed > 0) FPut(std::string_view(FBuffer.get(), FUsed));
+    FUsed = 0;
+  }
+
+private:
+  static constexpr size_t Size = 16 * 1024;
+  void Append(std::string_view T) {
+    if (Size - FUsed < T.size()) {
+      Finish();
+      if (T.size() >= Size) return FPut(T);
+    }
+    if (!T.empty()) std::memcpy(FBuffer.get() + FUsed, T.data(), T.size());
+    FUsed += T.size();
+  }
+  const ZorOS::TWriteSink& FPut;
+  bool FUtf16;
+  std::unique_ptr<char[]> FBuffer;
+  size_t FUsed = 0;
+  std::string FWide;
+};
+
+// What Classify makes of a line that holds no header, found with less work where the line
+// starts with its name: most lines of a file written here.
+TLineInfo ClassifyEntry(std::string_view Text) {
+  if (Text.empty() || IniBlank(Text.front()) || Text.front() == '[') return Classify(Text);
+  const char* const P = Text.data();
+  const auto* Eq = static_cast<const char*>(std::memchr(P, '=', Text.size()));
+  if (Eq == nullptr || Eq == P || IniBlank(Eq[-1]) || std::memchr(P, '\0', static_cast<size_t>(Eq - P)) != nullptr)
+    return Classify(Text);
+  const size_t N = static_cast<size_t>(Eq - P);
+  return {lkEntry, Head(Text, N), true, IniTrimmed(Past(Text, N + 1))};
+}
+
+// The commit of held writes that only set values, made without a model of the file: the file
+// is read twice, a piece at a time, once to match the writes against its lines, once to hand
+// the new text straight to the temporary file. Its text comes out as the model's would: the
+// same lines written over, new names and sections in the same places.
+// NOTE: a write is found by its section and name in a table of the log's records, and the
+// marks the records carry say what became of them; what the second reading needs of the first
+// is one bit a line and the writes of the lines that change, in file order. So the commit
+// holds little more than the writes themselves.
+class TIniSetCommit {
+public:
+  explicit TIniSetCommit(TIniOpLog& Ops) : FOps(Ops) {
+    const std::deque<std::string>& Spellings = Ops.Spellings();
+    FSectionTable.Reset(Spellings.size());
+    for (const std::string& Spelling : Spellings) {
+      const std::string_view Name = IniTrimmed(Spelling);
+      uint32_t Id = FindSection(Name);
+      if (Id == None) {
+        Id = static_cast<uint32_t>(FSections.size());
+        FSections.push_back({Name});
+        FSectionTable.Insert(HashOf(Name), Id);
+      }
+      FCanon.push_back(Id);
+    }
+    FBlock0 = FindSection({});
+    FSlots.assign(FOps.Count() + FOps.Count() / 3 + 8, 0);
+    FOps.ForEach([&](const TIniOpLog::TRecord& R, size_t Offset) { Hold(R, Offset); });
+  }
+
+  // Matches the writes against the lines of File; true when the file must be written: when
+  // its text changes.
+  bool Match(ZorOS::TStoreFileReader& File) {
+    TLineReader Lines(File);
+    bool Changed = false, Same = true;
+    std::vector<uint8_t> Met(FSections.size(), 0);  // the sections whose first copy was met
+    uint32_t Section = FBlock0;
+    if (Section != None) Met[Section] = 1;
+    // NOTE: a save writes its names in the order of the file it wrote before: the write after
+    // the last one matched is tried first, and only then the table.
+    size_t Guess = FOps.First();
+    std::string_view Text;
+    bool Crlf = false;
+    uint64_t No = 0;
+    FTouched.reserve(FOps.Count());
+    for (; Lines.Next(Text, Crlf); ++No) {
+      Same = Same && Crlf;
+      // NOTE: a line that starts with neither a blank nor '[' is an entry: most lines are.
+      const char C = Text.empty() ? ' ' : Text.front();
+      const std::string_view T = IniBlank(C) || C == '[' ? IniTrimmed(Text) : Text;
+      if (T.empty()) continue;
+      if (T.front() == '[' && T.rfind(']') != std::string_view::npos) {
+        Section = FindSection(UpToNul(IniTrimmed(T.substr(1, T.rfind(']') - 1))));
+        if (Section != None && Met[Section]) Section = None;
+        if (Section == None) continue;
+        Met[Section] = 1;
+        FSections[Section].InsertAt = No + 1;
+        continue;
+      }
+      if (Section == None) continue;
+      FSections[Section].InsertAt = No + 1;
+      const TLineInfo I = ClassifyEntry(Text);
+      TIniOpLog::TRecord R{};
+      size_t Offset = Guess;
+      if (Offset < FOps.End()) R = FOps.At(Offset);
+      if (Offset >= FOps.End() || (*R.Marks & (TIniOpLog::mSuperseded | TIniOpLog::mMatched)) ||
+          FCanon[R.Spelling] != Section || !SameName(R.Name, I.Name)) {
+        if (!Find(Section, I.Name, R, Offset) || (*R.Marks & TIniOpLog::mMatched)) continue;
+      }
+      Guess = FOps.Following(R);
+      *R.Marks |= TIniOpLog::mMatched;
+      if (!(*R.Marks & TIniOpLog::mMixed) && I.HasValue && I.Value == R.Value) continue;
+      *R.Marks |= TIniOpLog::mTouched;
+      if (I.Name == R.Name) *R.Marks |= TIniOpLog::mSpeltAlike;
+      Changed = true;
+      Same = Same && Text.size() == I.Name.size() + 1 + R.Value.size() && Text.substr(0, I.Name.size()) == I.Name &&
+             Text[I.Name.size()] == '=' && Text.substr(I.Name.size() + 1) == R.Value;
+      if (FTouchedLines.size() <= No / 64) FTouchedLines.resize(No / 64 + 1, 0);
+      FTouchedLines[No / 64] |= uint64_t{1} << (No % 64);
+      FTouched.push_back(static_cast<uint32_t>(Offset));
+    }
+    for (uint32_t S = 0; S < FSections.size(); ++S) FSections[S].Seen = Met[S];
+    // The first writes of the names the file lacks, by section, in the order they came.
+    std::vector<uint32_t> Ends(FSections.size(), 0);
+    ForEachAdded([&](uint32_t S, size_t) { ++Ends[S]; });
+    uint32_t Total = 0;
+    for (uint32_t S = 0; S < FSections.size(); ++S) {
+      FSections[S].AddedBegin = FSections[S].AddedEnd = Total;
+      Total += Ends[S];
+    }
+    if (Total == 0) return Changed && !Same;
+    FAdded.resize(Total);
+    ForEachAdded([&](uint32_t S, size_t Offset) { FAdded[FSections[S].AddedEnd++] = static_cast<uint32_t>(Offset); });
+    return true;
+  }
+
+  // Hands the new text of File to Put, once Match said it changes.
+  void Write(ZorOS::TStoreFileReader& File, const ZorOS::TWriteSink& Put) {
+    TLineReader Lines(File);
+    TTextSink Out(Put, Lines.Utf16());
+    if (Lines.Utf16()) Out.Raw(Utf16Bom);
+    // NOTE: a first line that starts with the bytes of a UTF-8 mark would lose them to a mark
+    // when read again; a mark in front keeps them. Only a new name above the first header can
+    // be such a line in a file without a mark.
+    bool Mark = Lines.Bom();
+    if (!Mark && !Lines.Utf16() && FBlock0 != None) {
+      const TSection& S = FSections[FBlock0];
+      Mark = S.InsertAt == 0 && S.AddedBegin < S.AddedEnd && FOps.At(FAdded[S.AddedBegin]).Name.substr(0, Utf8Bom.size()) == Utf8Bom;
+    }
+    if (Mark) Out.Raw(Utf8Bom);
+    // Where the new names of the sections the file holds go, in file order.
+    std::vector<std::pair<uint64_t, uint32_t>> Points;
+    for (uint32_t S = 0; S < FSections.size(); ++S)
+      if (FSections[S].Seen && FSections[S].AddedBegin < FSections[S].AddedEnd) Points.emplace_back(FSections[S].InsertAt, S);
+    std::sort(Points.begin(), Points.end());
+    size_t Point = 0, Touched = 0;
+    std::string_view Text;
+    bool Crlf = false;
+    for (uint64_t No = 0; Lines.Next(Text, Crlf); ++No) {
+      for (; Point < Points.size() && Points[Point].first == No; ++Point) WriteAdded(Out, Points[Point].second);
+      if (No / 64 >= FTouchedLines.size() || !(FTouchedLines[No / 64] >> (No % 64) & 1)) {
+        Out.Line(Text);
+        continue;
+      }
+      // A line written over keeps the file's spelling of the name.
+      const TIniOpLog::TRecord R = FOps.At(FTouched[Touched++]);
+      Out.Line((*R.Marks & TIniOpLog::mSpeltAlike) ? R.Name : ClassifyEntry(Text).Name, "=", R.Value);
+    }
+    for (; Point < Points.size(); ++Point) WriteAdded(Out, Points[Point].second);
+    for (uint32_t S = 0; S < FSections.size(); ++S) {
+      if (FSections[S].Seen) continue;
+      Out.Line("[", FSections[S].Name, "]");
+      WriteAdded(Out, S);
+    }
+    if (Lines.Utf16()) Out.Raw(Lines.Tail());
+    Out.Finish();
+  }
+
+private:
+  struct TSection {
+    std::string_view Name;      // trimmed, as its first spelling has it
+    uint64_t InsertAt = 0;      // the line its new names go before: after its last that is not blank
+    bool Seen = false;          // the file holds it
+    uint32_t AddedBegin = 0, AddedEnd = 0;  // its new names in FAdded
+  };
+
+  // NOTE: the table's slot comes from the hash's high bits, which HashOf alone mixes poorly for
+  // names that differ only in a few characters.
+  static uint32_t KeyHash(uint32_t Section, std::string_view Name) {
+    uint32_t H = HashOf(Name) ^ (Section * 0x9E3779B1u);
+    H = (H ^ (H >> 16)) * 0x85EBCA6Bu;
+    H = (H ^ (H >> 13)) * 0xC2B2AE35u;
+    return H ^ (H >> 16);
+  }
+  // SameKey, most often decided by the bytes alone.
+  static bool SameName(std::string_view A, std::string_view B) {
+    return A.size() == B.size() && (std::memcmp(A.data(), B.data(), A.size()) == 0 || SameKey(A, B));
+  }
+  size_t Home(uint32_t Hash) const { return static_cast<size_t>((static_cast<uint64_t>(Hash) * FSlots.size()) >> 32); }
+  size_t Next(size_t I) const { return I + 1 == FSlots.size() ? 0 : I + 1; }
+
+  uint32_t FindSection(std::string_view Name) const {
+    return FSectionTable.Find(HashOf(Name), [&](uint32_t Id) { return SameKey(FSections[Id].Name, Name); });
+  }
+
+  // Enters the write at Offset: the table keeps the last write of each section and name.
+  void Hold(const TIniOpLog::TRecord& R, size_t Offset) {
+    const uint32_t Section = FCanon[R.Spelling];
+    for (size_t I = Home(KeyHash(Section, R.Name));; I = Next(I)) {
+      if (FSlots[I] == 0) {
+        FSlots[I] = static_cast<uint32_t>(Offset + 1);
+        *R.Marks |= TIniOpLog::mFirst;
+        return;
+      }
+      const TIniOpLog::TRecord P = FOps.At(FSlots[I] - 1);
+      if (FCanon[P.Spelling] != Section || !SameName(P.Name, R.Name)) continue;
+      *P.Marks |= TIniOpLog::mSuperseded;
+      if ((*P.Marks & TIniOpLog::mMixed) || P.Value != R.Value) *R.Marks |= TIniOpLog::mMixed;
+      FSlots[I] = static_cast<uint32_t>(Offset + 1);
+      return;
+    }
+  }
+
+  // The last write of Name in Section and its offset; false when there is none.
+  bool Find(uint32_t Section, std::string_view Name, TIniOpLog::TRecord& Found, size_t& Offset) const {
+    for (size_t I = Home(KeyHash(Section, Name)); FSlots[I] != 0; I = Next(I)) {
+      Found = FOps.At(Offset = FSlots[I] - 1);
+      if (FCanon[Found.Spelling] == Section && SameName(Found.Name, Name)) return true;
+    }
+    return false;
+  }
+
+  // The last write of the name that the first write R made.
+  TIniOpLog::TRecord Last(const TIniOpLog::TRecord& R) const {
+    if (!(*R.Marks & TIniOpLog::mSuperseded)) return R;
+    TIniOpLog::TRecord L{};
+    size_t Offset = 0;
+    Find(FCanon[R.Spelling], R.Name, L, Offset);
+    return L;
+  }
+
+  // Calls Each(section, offset) for the first write of every name the file lacks, in order.
+  template <class F>
+  void ForEachAdded(F&& Each) const {
+    FOps.ForEach([&](const TIniOpLog::TRecord& R, size_t Offset) {
+      if ((*R.Marks & TIniOpLog::mFirst) && !(*Last(R).Marks & TIniOpLog::mMatched)) Each(FCanon[R.Spelling], Offset);
+    });
+  }
+
+  void WriteAdded(TTextSink& Out, uint32_t Section) const {
+    for (uint32_t I = FSections[Section].AddedBegin; I < FSections[Section].AddedEnd; ++I) {
+      const TIniOpLog::TRecord R = FOps.At(FAdded[I]);
+      Out.Line(R.Name, "=", Last(R).Value);
+    }
+  }
+
+  TIniOpLog& FOps;
+  std::vector<uint32_t> FCanon;     // the section of each spelling
+  std::vector<TSection> FSections;  // in the order they came
+  TIdTable FSectionTable;           // sections by name
+  uint32_t FBlock0 = None;          // the section "", when written to
+  std::vector<uint32_t> FSlots;     // the last write of each section and name: its offset + 1, 0 when free
+  std::vector<uint64_t> FTouchedLines;  // a bit for each line that changes
+  std::vector<uint32_t> FTouched;   // the writes of those lines, in file order
+  std::vector<uint32_t> FAdded;     // the first writes of names the file lacks, by section
+};
+
 // ---------------------------------------------------------------- the engine
 
 // Raises the failures of the operating-system layer as the INI store's own.
@@ -1077,7 +1518,7 @@ public:
     // not tried again, and the text they were applied to is no longer the file's.
     TIniOpLog Held = std::move(FHeld);
     FHeld.Clear();
-    const TIniOpLog::TCursor Applied = std::exchange(FApplied, {});
+    const size_t Applied = std::exchange(FApplied, 0);
     Commit(std::move(Held), Applied);
   }
 
@@ -1136,7 +1577,7 @@ private:
     ZorOS::TFileStamp Stamp;
     ZorOS::ReadStoreFile(Path(), Data, Stamp);
     FLoaded = false;
-    FApplied = {};
+    FApplied = 0;
     FText.Parse(std::move(Data));
     FStamp = Stamp;
     FLoaded = true;
@@ -1145,9 +1586,9 @@ private:
   // The end of a cancelled block: its writes are dropped, and the text they were applied to
   // is no version of the file.
   void Discard() noexcept {
-    if (FApplied.Chunk > 0 || FApplied.Offset > 0) FLoaded = false;
+    if (FApplied > 0) FLoaded = false;
     FHeld.Clear();
-    FApplied = {};
+    FApplied = 0;
     FBlocks.Doomed = false;
     FFrozen = FFrozen && FLoaded && FBlocks.Reads > 0;
   }
@@ -1157,20 +1598,57 @@ private:
     if (FBlocks.Updates > 0) return FHeld.Add(Op);
     TIniOpLog One;
     One.Add(Op);
-    Commit(std::move(One), {});
+    Commit(std::move(One), 0);
   }
 
   // One atomic replacement of the file: under the lock, over the file as it is now. Applied
   // is how many of Ops the text of the store has applied already.
-  // NOTE: the file is read under the lock every time; only when it holds what the store last
-  // parsed is that model used again (with the rest of Ops applied) instead of a new parse.
-  // Equal text parses to the same model, so the result is the same either way, whatever the
-  // stamps say.
-  void Commit(TIniOpLog Ops, TIniOpLog::TCursor Applied) {
+  void Commit(TIniOpLog Ops, size_t Applied) {
     if (Ops.Empty()) return;
     // Until the commit is over, FText is no version of the file.
     const bool Reusable = FLoaded;
     FLoaded = false;
+    // NOTE: the table of a streamed commit counts the log's bytes in 32 bits.
+    if (Ops.OnlySets() && Ops.End() < UINT32_MAX) return Stream(Ops);
+    Rebuild(std::move(Ops), Reusable ? Applied : 0, Reusable);
+  }
+
+  // The commit of writes that only set values: the file and the new text are streamed, and no
+  // model of the file is made; the next read parses the file written.
+  void Stream(TIniOpLog& Ops) {
+    FText = TIniText();
+    FApplied = 0;
+    Guarded([&] {
+      const std::string& P = Path();
+      ZorOS::TReplacedFileLock Lock(P, LockTimeout);
+      ZorOS::RemoveStaleTemporaries(P);
+      TIniSetCommit Plan(Ops);
+      {
+        ZorOS::TStoreFileReader File(P);
+        if (Plan.Match(File)) ZorOS::AtomicWriteFile(P, [&](const ZorOS::TWriteSink& Put) { Plan.Write(File, Put); });
+      }
+      // NOTE: a read block sees the version this store wrote, read here under the lock.
+      if (FBlocks.Reads == 0) return;
+      std::string Data;
+      ZorOS::TFileStamp Stamp;
+      try {
+        ZorOS::ReadStoreFile(P, Data, Stamp);
+      } catch (const EOSError&) {
+        // NOTE: the write is done; what keeps the file from being read (a mode the umask
+        // left open to others in a shared folder) is for the next read to report.
+        return;
+      }
+      FText.Parse(std::move(Data));
+      FStamp = Stamp;
+      FLoaded = true;
+    });
+  }
+
+  // The commit of any writes: the file read under the lock is parsed, or, when it holds what
+  // the store last parsed (Reusable), that model is used again with the rest of Ops applied.
+  // NOTE: equal text parses to the same model, so the result is the same either way, whatever
+  // the stamps say.
+  void Rebuild(TIniOpLog Ops, size_t Applied, bool Reusable) {
     Guarded([&] {
       const std::string& P = Path();
       ZorOS::TReplacedFileLock Lock(P, LockTimeout);
@@ -1180,11 +1658,11 @@ private:
       ZorOS::ReadStoreFile(P, Data, Stamp);
       if (!(Reusable && Data == FText.Raw())) {
         FText.Parse(std::move(Data));
-        Applied = {};
+        Applied = 0;
       }
       Data = std::string();
-      // The model takes the writes over, and the room of those made holds the lines written.
-      Ops.Drain(Applied, [&](const TIniOp& Op) { FText.Apply(Op); }, [&](std::string&& B) { FText.Recycle(std::move(B)); });
+      Ops.Replay(Applied, [&](const TIniOp& Op) { FText.Apply(Op); });
+      Ops.Clear();
       if (FText.Changed()) {
         if (FText.Renders(FText.Raw())) {
           FText.Settle(std::string(FText.Raw()));
@@ -1198,17 +1676,15 @@ private:
           try {
             ZorOS::ReadStoreFile(P, Data, Stamp);
           } catch (const EOSError&) {
-            // NOTE: the write is done; what keeps the file from being read (a mode the umask
-            // left open to others in a shared folder) is for the next read to report.
             FText = TIniText();
-            FApplied = {};
+            FApplied = 0;
             return;
           }
           FText.Settle(std::move(Data));
         }
       }
       FStamp = Stamp;
-      FApplied = {};
+      FApplied = 0;
       FLoaded = true;
     });
   }
@@ -1236,7 +1712,7 @@ private:
   bool FFrozen = false;  // inside a block, FText is the version the block reads
   TIniBlocks FBlocks;
   TIniOpLog FHeld;                // the writes of the update block, in order
-  TIniOpLog::TCursor FApplied;  // where FText's replay of them stands
+  size_t FApplied = 0;  // where FText's replay of them stands
 };
 
 }  // namespace
