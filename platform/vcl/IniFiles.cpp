@@ -19,11 +19,17 @@ void Fill(TStrings* Strings, const std::vector<std::string>& Items) {
   Strings->EndUpdate();
 }
 
-bool HasLineBreak(std::string_view S) {
-  for (const char C : S)
-    if (C == '\r' || C == '\n' || C == '\0') return true;
-  return false;
+// The first of the bytes Stops marks (each a bit, for bytes up to '=') in S, or npos.
+// NOTE: one compare a byte for all other bytes: this runs over every name and value written.
+size_t FindStop(std::string_view S, uint64_t Stops) {
+  for (size_t I = 0; I < S.size(); ++I)
+    if (const auto U = static_cast<unsigned char>(S[I]); U <= '=' && (Stops >> U & 1)) return I;
+  return std::string_view::npos;
 }
+
+constexpr uint64_t LineBreaks = uint64_t{1} << '\0' | uint64_t{1} << '\n' | uint64_t{1} << '\r';
+
+bool HasLineBreak(std::string_view S) { return FindStop(S, LineBreaks) != std::string_view::npos; }
 
 // NOTE: the profile calls write names and values as they come, so a line break, or a '=' in a
 // name, would make other lines of the file: such arguments are refused, on every platform,
@@ -37,7 +43,7 @@ void CheckSection(const std::string& FileName, const std::string& Section) {
 void CheckName(const std::string& FileName, const std::string& Section, const std::string& Ident) {
   CheckSection(FileName, Section);
   const std::string_view N = IniTrimmed(Ident);
-  if (!N.empty() && N.front() != '[' && N.front() != ';' && N.find('=') == std::string_view::npos && !HasLineBreak(Ident))
+  if (!N.empty() && N.front() != '[' && N.front() != ';' && FindStop(Ident, LineBreaks | uint64_t{1} << '=') == std::string_view::npos)
     return;
   throw EIniFileException("Cannot write value '" + Ident + "' in section [" + Trim(Section) + "] of " + FileName +
                           ": a name must not be empty, start with '[' or ';', or hold '=', a line break or NUL");

@@ -1069,6 +1069,7 @@ public:
       FBom = true;
       FPos = Utf8Bom.size();
     }
+    Point();
   }
   bool Utf16() const { return FUtf16; }
   bool Bom() const { return FBom; }
@@ -1079,31 +1080,29 @@ public:
   // it. False after the last.
   bool Next(std::string_view& Line, bool& Crlf) {
     for (;;) {
-      const char* const Text = FText.data();
-      const size_t Size = FText.size();
       // NOTE: the next LF is kept, so that a file of lone CRs is not searched to its end for
       // every line.
-      if (FLf == std::string::npos || FLf < FPos) {
-        const void* Lf = std::memchr(Text + FPos, '\n', Size - FPos);
-        FLf = Lf ? static_cast<size_t>(static_cast<const char*>(Lf) - Text) : Size;
+      if (FLf == nullptr || FLf < FCur) {
+        FLf = static_cast<const char*>(std::memchr(FCur, '\n', static_cast<size_t>(FEnd - FCur)));
+        if (FLf == nullptr) FLf = FEnd;
       }
-      const void* Cr = std::memchr(Text + FPos, '\r', FLf - FPos);
-      const size_t E = Cr ? static_cast<size_t>(static_cast<const char*>(Cr) - Text) : FLf;
+      const char* E = static_cast<const char*>(std::memchr(FCur, '\r', static_cast<size_t>(FLf - FCur)));
+      if (E == nullptr) E = FLf;
       // A CR at the end of what is read may have its LF still to come.
-      if (E < Size && (Text[E] == '\n' || E + 1 < Size || FEnd)) {
-        Line = std::string_view(Text + FPos, E - FPos);
-        Crlf = Text[E] == '\r' && E + 1 < Size && Text[E + 1] == '\n';
-        FPos = E + 1 + Crlf;
+      if (E != FEnd && (*E == '\n' || E + 1 != FEnd || FAtEnd)) {
+        Line = std::string_view(FCur, static_cast<size_t>(E - FCur));
+        Crlf = *E == '\r' && E + 1 != FEnd && E[1] == '\n';
+        FCur = E + 1 + Crlf;
         return true;
       }
-      if (!FEnd) {
+      if (!FAtEnd) {
         More();
         continue;
       }
-      if (FPos == Size) return false;
-      Line = std::string_view(Text + FPos, Size - FPos);
+      if (FCur == FEnd) return false;
+      Line = std::string_view(FCur, static_cast<size_t>(FEnd - FCur));
       Crlf = false;
-      FPos = Size;
+      FCur = FEnd;
       return true;
     }
   }
@@ -1118,35 +1117,46 @@ private:
     const size_t N = FFile.ReadAt(FOffset, Into.data() + Had, Piece);
     Into.resize(Had + N);
     FOffset += N;
-    FEnd = N == 0;
+    FAtEnd = N == 0;
     return N > 0;
   }
   // Decodes the pending bytes of a UTF-16 file: all of them at its end, else all but an odd
   // byte and a last unit that may start a pair.
   void Decode() {
     size_t N = FPending.size() & ~static_cast<size_t>(1);
-    if (!FEnd && N >= 2 && (static_cast<unsigned char>(FPending[N - 1]) & 0xFC) == 0xD8) N -= 2;
+    if (!FAtEnd && N >= 2 && (static_cast<unsigned char>(FPending[N - 1]) & 0xFC) == 0xD8) N -= 2;
     AppendFromUtf16(std::string_view(FPending).substr(0, N), FText);
     FPending.erase(0, N);
-    if (FEnd) FTail = std::exchange(FPending, {});
+    if (FAtEnd) FTail = std::exchange(FPending, {});
   }
   // Drops the text split so far and brings the next piece in.
   void More() {
-    FText.erase(0, FPos);
+    FText.erase(0, static_cast<size_t>(FCur - FText.data()));
     FPos = 0;
-    FLf = std::string::npos;
-    if (!FUtf16) return static_cast<void>(Read(FText));
-    Read(FPending);
-    Decode();
+    if (!FUtf16) {
+      Read(FText);
+    } else {
+      Read(FPending);
+      Decode();
+    }
+    Point();
   }
+  // Points the split at FText from FPos on.
+  void Point() {
+    FCur = FText.data() + FPos;
+    FEnd = FText.data() + FText.size();
+    FLf = nullptr;
+      }
 
   ZorOS::TStoreFileReader& FFile;
   uint64_t FOffset = 0;
-  bool FEnd = false;
+  bool FAtEnd = false;  // the file is read to its end
   bool FUtf16 = false, FBom = false;
-  std::string FText;     // the text being split, from FPos on
-  size_t FPos = 0;
-  size_t FLf = std::string::npos;  // where the next LF at or after FPos stands in FText, or its size; npos: not known
+  std::string FText;     // the text being split
+  size_t FPos = 0;       // where the split starts once FText is read
+  const char* FCur = nullptr;  // the rest of FText to split: [FCur, FEnd)
+  const char* FEnd = nullptr;
+  const char* FLf = nullptr;   // the next LF at or after FCur, or FEnd; none: not known
   std::string FPending;  // UTF-16: bytes read, not yet decoded
   std::string FTail;
 };
@@ -1205,12 +1215,14 @@ private:
 // starts with its name: most lines of a file written here.
 TLineInfo ClassifyEntry(std::string_view Text) {
   if (Text.empty() || IniBlank(Text.front()) || Text.front() == '[') return Classify(Text);
-  const char* const P = Text.data();
-  const auto* Eq = static_cast<const char*>(std::memchr(P, '=', Text.size()));
-  if (Eq == nullptr || Eq == P || IniBlank(Eq[-1]) || std::memchr(P, '\0', static_cast<size_t>(Eq - P)) != nullptr)
-    return Classify(Text);
-  const size_t N = static_cast<size_t>(Eq - P);
-  return {lkEntry, Head(Text, N), true, IniTrimmed(Past(Text, N + 1))};
+  // NOTE: names are short: a plain loop finds the '=' (or a NUL before it) sooner than a call.
+  size_t N = 0;
+  while (N < Text.size() && Text[N] != '=' && Text[N] != '\0') ++N;
+  if (N == 0 || N == Text.size() || Text[N] != '=' || IniBlank(Text[N - 1])) return Classify(Text);
+  std::string_view Value = Past(Text, N + 1);
+  while (!Value.empty() && IniBlank(Value.back())) Value.remove_suffix(1);
+  while (!Value.empty() && IniBlank(Value.front())) Value.remove_prefix(1);
+  return {lkEntry, Head(Text, N), true, Value};
 }
 
 // The commit of held writes that only set values, made without a model of the file: the file
@@ -1282,6 +1294,7 @@ public:
       }
       Guess = FOps.Following(R);
       *R.Marks |= TIniOpLog::mMatched;
+      ++FMatches;
       if (!(*R.Marks & TIniOpLog::mMixed) && I.HasValue && I.Value == R.Value) continue;
       *R.Marks |= TIniOpLog::mTouched;
       if (I.Name == R.Name) *R.Marks |= TIniOpLog::mSpeltAlike;
@@ -1293,6 +1306,7 @@ public:
       FTouched.push_back(static_cast<uint32_t>(Offset));
     }
     for (uint32_t S = 0; S < FSections.size(); ++S) FSections[S].Seen = Met[S];
+    if (FMatches == FKeys) return Changed && !Same;
     // The first writes of the names the file lacks, by section, in the order they came.
     std::vector<uint32_t> Ends(FSections.size(), 0);
     ForEachAdded([&](uint32_t S, size_t) { ++Ends[S]; });
@@ -1371,6 +1385,8 @@ private:
   }
   size_t Home(uint32_t Hash) const { return static_cast<size_t>((static_cast<uint64_t>(Hash) * FSlots.size()) >> 32); }
   size_t Next(size_t I) const { return I + 1 == FSlots.size() ? 0 : I + 1; }
+  static uint64_t SlotOf(uint32_t Hash, size_t Offset) { return static_cast<uint64_t>(Hash) << 32 | (Offset + 1); }
+  static size_t OffsetOf(uint64_t Slot) { return static_cast<uint32_t>(Slot) - size_t{1}; }
 
   uint32_t FindSection(std::string_view Name) const {
     return FSectionTable.Find(HashOf(Name), [&](uint32_t Id) { return SameKey(FSections[Id].Name, Name); });
@@ -1379,25 +1395,30 @@ private:
   // Enters the write at Offset: the table keeps the last write of each section and name.
   void Hold(const TIniOpLog::TRecord& R, size_t Offset) {
     const uint32_t Section = FCanon[R.Spelling];
-    for (size_t I = Home(KeyHash(Section, R.Name));; I = Next(I)) {
+    const uint32_t Hash = KeyHash(Section, R.Name);
+    for (size_t I = Home(Hash);; I = Next(I)) {
       if (FSlots[I] == 0) {
-        FSlots[I] = static_cast<uint32_t>(Offset + 1);
+        FSlots[I] = SlotOf(Hash, Offset);
         *R.Marks |= TIniOpLog::mFirst;
+        ++FKeys;
         return;
       }
-      const TIniOpLog::TRecord P = FOps.At(FSlots[I] - 1);
+      if (static_cast<uint32_t>(FSlots[I] >> 32) != Hash) continue;
+      const TIniOpLog::TRecord P = FOps.At(OffsetOf(FSlots[I]));
       if (FCanon[P.Spelling] != Section || !SameName(P.Name, R.Name)) continue;
       *P.Marks |= TIniOpLog::mSuperseded;
       if ((*P.Marks & TIniOpLog::mMixed) || P.Value != R.Value) *R.Marks |= TIniOpLog::mMixed;
-      FSlots[I] = static_cast<uint32_t>(Offset + 1);
+      FSlots[I] = SlotOf(Hash, Offset);
       return;
     }
   }
 
   // The last write of Name in Section and its offset; false when there is none.
   bool Find(uint32_t Section, std::string_view Name, TIniOpLog::TRecord& Found, size_t& Offset) const {
-    for (size_t I = Home(KeyHash(Section, Name)); FSlots[I] != 0; I = Next(I)) {
-      Found = FOps.At(Offset = FSlots[I] - 1);
+    const uint32_t Hash = KeyHash(Section, Name);
+    for (size_t I = Home(Hash); FSlots[I] != 0; I = Next(I)) {
+      if (static_cast<uint32_t>(FSlots[I] >> 32) != Hash) continue;
+      Found = FOps.At(Offset = OffsetOf(FSlots[I]));
       if (FCanon[Found.Spelling] == Section && SameName(Found.Name, Name)) return true;
     }
     return false;
@@ -1432,7 +1453,11 @@ private:
   std::vector<TSection> FSections;  // in the order they came
   TIdTable FSectionTable;           // sections by name
   uint32_t FBlock0 = None;          // the section "", when written to
-  std::vector<uint32_t> FSlots;     // the last write of each section and name: its offset + 1, 0 when free
+  // NOTE: a slot holds the hash beside the offset, so that a search reads no record but the
+  // one it finds.
+  std::vector<uint64_t> FSlots;     // the last write of each section and name: hash << 32 | its offset + 1; 0 when free
+  uint32_t FKeys = 0;               // the sections and names written
+  uint32_t FMatches = 0;            // those the file holds
   std::vector<uint64_t> FTouchedLines;  // a bit for each line that changes
   std::vector<uint32_t> FTouched;   // the writes of those lines, in file order
   std::vector<uint32_t> FAdded;     // the first writes of names the file lacks, by section
