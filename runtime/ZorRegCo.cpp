@@ -15,6 +15,11 @@ ZOR_IMPLEMENT_ENUM(TZorFilePath, "fpNone", "fpExePath", "fpWindowsPath", "fpTemp
 
 ZOR_IMPLEMENT_CLASS(TZorCompList, TStringList) {}
 
+void TZorCompList::Changing() {
+  ++FChanges;
+  TStringList::Changing();
+}
+
 ZOR_IMPLEMENT_CLASS(TZorRegComp, TComponent) {
   b.Bool("Autoload", &TZorRegComp::Autoload, &TZorRegComp::SetAutoload, true);
   b.Object<TZorCompList>("Components", [](TZorRegComp& C) { return C.Components(); },

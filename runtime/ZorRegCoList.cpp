@@ -1,11 +1,6 @@
 // ZorRegCo: the list value encoding — comma-separated fields with backslash escapes.
 #include "runtime/ZorRegCo.h"
 
-void TZorCompList::Changing() {
-  ++FChanges;
-  TStringList::Changing();
-}
-
 void TZorListText::Clear() {
   FText.clear();
   FPos = 0;
