@@ -133,9 +133,9 @@ void InitToolTips() {
   (void)Done;
 }
 
-// A window that shows a tip, and the form's tool tip window that shows it.
+// A window that shows a tip: its form, the form's tool tip window, and the text.
 struct TTip {
-  HWND Tips;
+  HWND Form, Tips;
   std::wstring Text;
 };
 
@@ -143,6 +143,11 @@ struct TTip {
 // to the window server.
 std::unordered_map<HWND, TTip>& Tips() {
   static auto* M = new std::unordered_map<HWND, TTip>;
+  return *M;
+}
+// Each form's tool tip window.
+std::unordered_map<HWND, HWND>& FormTips() {
+  static auto* M = new std::unordered_map<HWND, HWND>;
   return *M;
 }
 
@@ -161,28 +166,34 @@ TTTOOLINFOW Tool(HWND AWindow, HWND AForm) {
 // The tool tip window of AForm: the one its tips already use, else a new one, owned by the
 // form so that it goes with it.
 HWND TipsOf(HWND AForm) {
-  for (const auto& [Window, Tip] : Tips())
-    if (::GetWindow(Tip.Tips, GW_OWNER) == AForm && ::IsWindow(Tip.Tips)) return Tip.Tips;
+  if (const auto It = FormTips().find(AForm); It != FormTips().end() && ::IsWindow(It->second)) return It->second;
   InitToolTips();
   HWND Made = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, AForm, nullptr,
                                 ::GetModuleHandleW(nullptr), nullptr);
+  if (!Made) return nullptr;
   // Hints of several lines show as several lines.
-  if (Made) ::SendMessageW(Made, TTM_SETMAXTIPWIDTH, 0, 600);
+  ::SendMessageW(Made, TTM_SETMAXTIPWIDTH, 0, 600);
+  FormTips()[AForm] = Made;
   return Made;
 }
 
+// The last tip of a form takes its tool tip window with it.
+void DropTipsIfEmpty(HWND AForm, HWND ATips) {
+  if (::SendMessageW(ATips, TTM_GETTOOLCOUNT, 0, 0) != 0) return;
+  ::DestroyWindow(ATips);
+  FormTips().erase(AForm);
+}
+
 void DropTip(HWND AWindow) {
-  auto& All = Tips();
-  const auto It = All.find(AWindow);
-  if (It == All.end()) return;
-  HWND Of = It->second.Tips;
-  All.erase(It);
-  if (!::IsWindow(Of)) return;
-  TTTOOLINFOW T = Tool(AWindow, ::GetWindow(Of, GW_OWNER));
-  ::SendMessageW(Of, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&T));
-  // The last tip of a form takes its tool tip window with it.
-  if (::SendMessageW(Of, TTM_GETTOOLCOUNT, 0, 0) == 0) ::DestroyWindow(Of);
+  const auto It = Tips().find(AWindow);
+  if (It == Tips().end()) return;
+  const TTip Tip = It->second;
+  Tips().erase(It);
+  if (!::IsWindow(Tip.Tips)) return;
+  TTTOOLINFOW T = Tool(AWindow, Tip.Form);
+  ::SendMessageW(Tip.Tips, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&T));
+  DropTipsIfEmpty(Tip.Form, Tip.Tips);
 }
 
 }  // namespace
@@ -190,13 +201,12 @@ void DropTip(HWND AWindow) {
 void SetToolTip(HWND AWindow, const std::string& AHint) {
   if (!AWindow) return;
   if (AHint.empty()) return DropTip(AWindow);
-  auto& All = Tips();
   std::wstring Text = ToW(AHint);
   HWND Form = ::GetAncestor(AWindow, GA_ROOT);
-  if (const auto It = All.find(AWindow); It != All.end() && ::IsWindow(It->second.Tips) &&
-                                         ::GetWindow(It->second.Tips, GW_OWNER) == Form) {
+  if (const auto It = Tips().find(AWindow);
+      It != Tips().end() && It->second.Form == Form && ::IsWindow(It->second.Tips)) {
     if (It->second.Text == Text) return;
-    It->second.Text = Text;
+    It->second.Text = std::move(Text);
     TTTOOLINFOW T = Tool(AWindow, Form);
     T.lpszText = It->second.Text.data();
     ::SendMessageW(It->second.Tips, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&T));
@@ -207,8 +217,8 @@ void SetToolTip(HWND AWindow, const std::string& AHint) {
   if (!Of) return;
   TTTOOLINFOW T = Tool(AWindow, Form);
   T.lpszText = Text.data();
-  if (::SendMessageW(Of, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&T))) All[AWindow] = {Of, std::move(Text)};
-  else if (::SendMessageW(Of, TTM_GETTOOLCOUNT, 0, 0) == 0) ::DestroyWindow(Of);
+  if (::SendMessageW(Of, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&T))) Tips()[AWindow] = {Form, Of, std::move(Text)};
+  else DropTipsIfEmpty(Form, Of);
 }
 
 void MoveToolTip(HWND AOld, HWND ANew) {
