@@ -1,6 +1,8 @@
 // IniFiles: the typed calls and string lists, shared by every platform's engine.
 #include "platform/vcl/IniFiles.h"
 
+#include <cstdint>
+
 #include "platform/vcl/IniFilesImpl.h"
 
 namespace {

@@ -1053,19 +1053,54 @@ void TIniText::Settle(std::string Data) {
 
 // ---------------------------------------------------------------- a commit that streams
 
+// Bytes read and not yet used. NOTE: room is made without being written first, as a string's
+// would be.
+class TByteBuffer {
+public:
+  const char* Data() const { return FData.get(); }
+  size_t Size() const { return FSize; }
+  std::string_view View() const { return {FData.get(), FSize}; }
+  // Room for N more bytes at the end; Grown then counts those written.
+  char* Room(size_t N) {
+    if (FCapacity - FSize < N) {
+      const size_t Capacity = std::max(FSize + N, FCapacity * 2);
+      std::unique_ptr<char[]> Data(new char[Capacity]);
+      if (FSize > 0) std::memcpy(Data.get(), FData.get(), FSize);
+      FData = std::move(Data);
+      FCapacity = Capacity;
+    }
+    return FData.get() + FSize;
+  }
+  void Grown(size_t N) { FSize += N; }
+  void Append(std::string_view S) {
+    if (S.empty()) return;
+    std::memcpy(Room(S.size()), S.data(), S.size());
+    Grown(S.size());
+  }
+  void DropFront(size_t N) {
+    if (N == 0) return;
+    std::memmove(FData.get(), FData.get() + N, FSize - N);
+    FSize -= N;
+  }
+
+private:
+  std::unique_ptr<char[]> FData;
+  size_t FSize = 0, FCapacity = 0;
+};
+
 // The lines of an open file, read a piece at a time and split as ForEachLine splits them (a
 // UTF-16 file's as UTF-8): only the piece being split is in memory.
 class TLineReader {
 public:
   explicit TLineReader(ZorOS::TStoreFileReader& File) : FFile(File) {
-    while (FText.size() < Utf8Bom.size() && Read(FText)) {
+    while (FText.Size() < Utf8Bom.size() && Read(FText)) {
     }
-    if (std::string_view(FText).substr(0, Utf16Bom.size()) == Utf16Bom) {
+    if (FText.View().substr(0, Utf16Bom.size()) == Utf16Bom) {
       FUtf16 = true;
-      FPending = FText.substr(Utf16Bom.size());
-      FText.clear();
+      FPending.Append(FText.View().substr(Utf16Bom.size()));
+      FText.DropFront(FText.Size());
       Decode();
-    } else if (std::string_view(FText).substr(0, Utf8Bom.size()) == Utf8Bom) {
+    } else if (FText.View().substr(0, Utf8Bom.size()) == Utf8Bom) {
       FBom = true;
       FPos = Utf8Bom.size();
     }
@@ -1111,11 +1146,9 @@ private:
   static constexpr size_t Piece = 16 * 1024;
 
   // Reads the next piece of the file onto Into; false at the end.
-  bool Read(std::string& Into) {
-    const size_t Had = Into.size();
-    Into.resize(Had + Piece);
-    const size_t N = FFile.ReadAt(FOffset, Into.data() + Had, Piece);
-    Into.resize(Had + N);
+  bool Read(TByteBuffer& Into) {
+    const size_t N = FFile.ReadAt(FOffset, Into.Room(Piece), Piece);
+    Into.Grown(N);
     FOffset += N;
     FAtEnd = N == 0;
     return N > 0;
@@ -1123,15 +1156,19 @@ private:
   // Decodes the pending bytes of a UTF-16 file: all of them at its end, else all but an odd
   // byte and a last unit that may start a pair.
   void Decode() {
-    size_t N = FPending.size() & ~static_cast<size_t>(1);
-    if (!FAtEnd && N >= 2 && (static_cast<unsigned char>(FPending[N - 1]) & 0xFC) == 0xD8) N -= 2;
-    AppendFromUtf16(std::string_view(FPending).substr(0, N), FText);
-    FPending.erase(0, N);
-    if (FAtEnd) FTail = std::exchange(FPending, {});
+    size_t N = FPending.Size() & ~static_cast<size_t>(1);
+    if (!FAtEnd && N >= 2 && (static_cast<unsigned char>(FPending.Data()[N - 1]) & 0xFC) == 0xD8) N -= 2;
+    FDecoded.clear();
+    AppendFromUtf16(FPending.View().substr(0, N), FDecoded);
+    FText.Append(FDecoded);
+    FPending.DropFront(N);
+    if (!FAtEnd) return;
+    FTail = FPending.View();
+    FPending.DropFront(FPending.Size());
   }
   // Drops the text split so far and brings the next piece in.
   void More() {
-    FText.erase(0, static_cast<size_t>(FCur - FText.data()));
+    FText.DropFront(static_cast<size_t>(FCur - FText.Data()));
     FPos = 0;
     if (!FUtf16) {
       Read(FText);
@@ -1143,8 +1180,8 @@ private:
   }
   // Points the split at FText from FPos on.
   void Point() {
-    FCur = FText.data() + FPos;
-    FEnd = FText.data() + FText.size();
+    FCur = FText.Data() + FPos;
+    FEnd = FText.Data() + FText.Size();
     FLf = nullptr;
       }
 
@@ -1152,12 +1189,13 @@ private:
   uint64_t FOffset = 0;
   bool FAtEnd = false;  // the file is read to its end
   bool FUtf16 = false, FBom = false;
-  std::string FText;     // the text being split
+  TByteBuffer FText;     // the text being split
   size_t FPos = 0;       // where the split starts once FText is read
   const char* FCur = nullptr;  // the rest of FText to split: [FCur, FEnd)
   const char* FEnd = nullptr;
   const char* FLf = nullptr;   // the next LF at or after FCur, or FEnd; none: not known
-  std::string FPending;  // UTF-16: bytes read, not yet decoded
+  TByteBuffer FPending;  // UTF-16: bytes read, not yet decoded,
+  std::string FDecoded;  // and the text of the last of them
   std::string FTail;
 };
 
@@ -1381,7 +1419,7 @@ private:
   }
   // SameKey, most often decided by the bytes alone.
   static bool SameName(std::string_view A, std::string_view B) {
-    return A.size() == B.size() && (std::memcmp(A.data(), B.data(), A.size()) == 0 || SameKey(A, B));
+    return A.size() == B.size() && (A == B || SameKey(A, B));
   }
   size_t Home(uint32_t Hash) const { return static_cast<size_t>((static_cast<uint64_t>(Hash) * FSlots.size()) >> 32); }
   size_t Next(size_t I) const { return I + 1 == FSlots.size() ? 0 : I + 1; }
