@@ -109,6 +109,19 @@ TPicture ReadPng(const std::string& AFile) {
   return P;
 }
 
+// How many pixels of the cell's inside (the grid's client area at AOrigin) differ from its
+// corner's colour: the ink of its text.
+int Inked(const TPicture& P, POINT AOrigin, const std::vector<int>& AWidths, const std::vector<int>& AHeights,
+          int ACol, int ARow) {
+  const int X0 = AOrigin.x + (ACol ? BorderOf(AWidths, ACol - 1) + 1 : 0);
+  const int Y0 = AOrigin.y + (ARow ? BorderOf(AHeights, ARow - 1) + 1 : 0);
+  const COLORREF Ground = P.At(X0 + 1, Y0 + 1);
+  int N = 0;
+  for (int Y = Y0; Y < Y0 + AHeights[size_t(ARow)]; ++Y)
+    for (int X = X0; X < X0 + AWidths[size_t(ACol)]; ++X) N += P.At(X, Y) != Ground;
+  return N;
+}
+
 class Win32Grids : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -172,17 +185,9 @@ TEST_F(Win32Grids, TheSnapshotShowsTheLinesWhereTheControlsExtentsPutThemAndTheC
     const int X = O.x + BorderOf(Widths, 0) + 20;
     for (int R = 0; R < 3; ++R) EXPECT_EQ(P.At(X, O.y + BorderOf(Heights, R)), Line) << AWhen << ": row " << R;
     // Text is drawn in the cells that have it, and only there.
-    auto Inked = [&](int ACol, int ARow) {
-      const int X0 = O.x + BorderOf(Widths, ACol - 1) + 1, Y0 = O.y + BorderOf(Heights, ARow - 1) + 1;
-      const COLORREF Ground = P.At(X0 + 1, Y0 + 1);
-      int N = 0;
-      for (int Y1 = Y0; Y1 < Y0 + Heights[size_t(ARow)]; ++Y1)
-        for (int X1 = X0; X1 < X0 + Widths[size_t(ACol)]; ++X1) N += P.At(X1, Y1) != Ground;
-      return N;
-    };
-    EXPECT_GT(Inked(1, 0), 10) << AWhen;
-    EXPECT_GT(Inked(2, 1), 10) << AWhen;
-    EXPECT_EQ(Inked(3, 1), 0) << AWhen;
+    EXPECT_GT(Inked(P, O, Widths, Heights, 1, 0), 10) << AWhen;
+    EXPECT_GT(Inked(P, O, Widths, Heights, 2, 1), 10) << AWhen;
+    EXPECT_EQ(Inked(P, O, Widths, Heights, 3, 1), 0) << AWhen;
   };
   Check("as laid out");
   // Extents changed through the control move the lines with them.
@@ -191,6 +196,28 @@ TEST_F(Win32Grids, TheSnapshotShowsTheLinesWhereTheControlsExtentsPutThemAndTheC
   G->SetColWidths(1, 90);
   G->SetRowHeights(1, 40);
   Check("after new extents");
+
+  // A database grid heads its columns with their titles (the field's name without a caption)
+  // after the indicator, which marks the current row; the row for the records stays empty.
+  delete G;
+  auto* D = new TDBGrid(Form);
+  D->SetParent(Form);
+  D->SetBounds(10, 10, 300, 100);
+  for (const char* F : {"Alpha", "Beta"}) {
+    TColumn* C = D->Columns()->Add();
+    C->SetFieldName(F);
+    C->SetWidth(70);
+  }
+  D->Columns()->Items(1)->Title()->SetCaption("WWWWWW");
+  Application->ProcessMessages();
+  POINT O;
+  const TPicture P = Snapshot(D, O);
+  const std::vector<int> DBWidths{D->ColWidths(0), 70, 70}, DBHeights{20, 20};
+  EXPECT_EQ(Inked(P, O, DBWidths, DBHeights, 0, 0), 0);
+  EXPECT_GT(Inked(P, O, DBWidths, DBHeights, 0, 1), 3);
+  EXPECT_GT(Inked(P, O, DBWidths, DBHeights, 1, 0), 10);
+  EXPECT_GT(Inked(P, O, DBWidths, DBHeights, 2, 0), Inked(P, O, DBWidths, DBHeights, 1, 0));
+  EXPECT_EQ(Inked(P, O, DBWidths, DBHeights, 2, 1), 0);
 }
 
 TEST_F(Win32Grids, ABorderDraggedInTheFixedAreaSizesItsLineAsThePersonsChange) {

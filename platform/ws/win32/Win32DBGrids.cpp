@@ -51,6 +51,7 @@ private:
     const ZorWS::TWSDBColumn* C = Column(ACol);
     return C && FTitles && ARow == 0 ? ToW(C->Title) : std::wstring();
   }
+  bool CellMarked(int ACol, int ARow) const override { return FOffset && ACol == 0 && ARow == FView.Row(); }
   int CellAlignment(int ACol, int ARow) const override {
     (void)ARow;
     const ZorWS::TWSDBColumn* C = Column(ACol);

@@ -154,6 +154,16 @@ void TGridView::Paint(HDC ADC, const RECT& AClient) {
                     DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS |
                         Aligns[std::clamp(FCells.CellAlignment(Col, R), 0, 2)]);
       }
+      if (FCells.CellMarked(Col, R)) {
+        // A small triangle pointing at the row, as wide as half the row is high.
+        const int Half = std::max(2, std::min(W, H) / 3), Cx = X + W / 2, Cy = Y + H / 2;
+        const POINT Tip[] = {{Cx - Half / 2, Cy - Half}, {Cx - Half / 2, Cy + Half}, {Cx + Half / 2 + 1, Cy}};
+        const HGDIOBJ OldBrush = ::SelectObject(ADC, ::GetSysColorBrush(COLOR_BTNTEXT));
+        const HGDIOBJ OldPen = ::SelectObject(ADC, ::GetStockObject(NULL_PEN));
+        ::Polygon(ADC, Tip, 3);
+        ::SelectObject(ADC, OldPen);
+        ::SelectObject(ADC, OldBrush);
+      }
       if (Current && Focused) ::DrawFocusRect(ADC, &Cell);
       const RECT Right{X + W, Y, X + W + LineWidth, Y + H + LineWidth}, Below{X, Y + H, X + W, Y + H + LineWidth};
       ::FillRect(ADC, &Right, Line);

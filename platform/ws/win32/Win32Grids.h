@@ -33,6 +33,11 @@ public:
     (void)ACol, (void)ARow;
     return 0;
   }
+  // Whether the cell shows the mark of the current record (a database grid's indicator).
+  virtual bool CellMarked(int ACol, int ARow) const {
+    (void)ACol, (void)ARow;
+    return false;
+  }
   // The person moved the current cell, sized a line, moved a column or edited a cell.
   virtual void GridChanged() = 0;
   // The person's new text of a cell, before GridChanged tells it.
