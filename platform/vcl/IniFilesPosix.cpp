@@ -32,6 +32,7 @@
 //   that another user owns or others may write.
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <optional>
@@ -400,10 +401,17 @@ uint32_t HashOf(std::string_view S) {
   return H;
 }
 
-// Equal bytes, without a call for short texts.
+// Equal bytes, eight at a time, without a call for the short texts sections and names are.
 inline bool SameBytes(std::string_view A, std::string_view B) {
   if (A.size() != B.size()) return false;
-  for (size_t I = 0; I < A.size(); ++I)
+  size_t I = 0;
+  for (; I + 8 <= A.size(); I += 8) {
+    uint64_t X, Y;
+    std::memcpy(&X, A.data() + I, 8);
+    std::memcpy(&Y, B.data() + I, 8);
+    if (X != Y) return false;
+  }
+  for (; I < A.size(); ++I)
     if (A[I] != B[I]) return false;
   return true;
 }
@@ -411,6 +419,7 @@ inline bool SameBytes(std::string_view A, std::string_view B) {
 // NOTE: the bytes are compared as they are first: names are mostly spelt alike.
 inline bool SameKey(std::string_view A, std::string_view B) {
   if (A.size() != B.size()) return false;
+  if (SameBytes(A, B)) return true;
   for (size_t I = 0; I < A.size(); ++I)
     if (A[I] != B[I] && LowerAscii(A[I]) != LowerAscii(B[I])) return false;
   return true;
@@ -789,7 +798,7 @@ std::optional<std::string_view> TIniText::Read(std::string_view Section, std::st
     const TLine& L = FLines[FFollowing];
     const TBlock& K = FBlocks[FLastBlock];
     if (L.Plain && L.Block == FLastBlock && !L.Dead && K.Indexed && !K.Duplicates) {
-      const std::string_view T = TextOf(FFollowing);
+      const std::string_view T = L.InArena ? TextOf(FFollowing) : std::string_view(Base() + L.Start, L.Length);
       if (SameKey(Head(T, L.Plain - 1), Name)) {
         ++FFollowing;
         return Past(T, L.Plain);
@@ -1535,7 +1544,9 @@ public:
 
   bool ReadValue(const std::string& Section, const std::string& Ident, std::string_view& Value) override {
     return Guarded([&] {
-      const std::optional<std::string_view> V = Current().Read(Section, Ident);
+      // NOTE: inside a block over a kept parse with nothing held, Current has nothing to do.
+      TIniText& T = FLoaded && FFrozen && FHeld.Empty() ? FText : Current();
+      const std::optional<std::string_view> V = T.Read(Section, Ident);
       Value = V.value_or(std::string_view());
       return V.has_value();
     });
