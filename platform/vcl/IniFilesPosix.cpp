@@ -799,7 +799,7 @@ std::optional<std::string_view> TIniText::Read(std::string_view Section, std::st
     const TBlock& K = FBlocks[FLastBlock];
     if (L.Plain && L.Block == FLastBlock && !L.Dead && K.Indexed && !K.Duplicates) {
       const std::string_view T = L.InArena ? TextOf(FFollowing) : std::string_view(Base() + L.Start, L.Length);
-      if (SameKey(Head(T, L.Plain - 1), Name)) {
+      if (const std::string_view Spelt = Head(T, L.Plain - 1); SameBytes(Spelt, Name) || SameKey(Spelt, Name)) {
         ++FFollowing;
         return Past(T, L.Plain);
       }
