@@ -288,6 +288,11 @@ TEST_F(Windows, TheMainMenuIsABarAboveTheClientArea) {
   EXPECT_EQ(Log, "Go;Keep;");
   Input(Form, "click", "12,8");
   EXPECT_EQ(Log, "Go;Keep;Went;");
+  // The bar follows its items: a caption changed in code shows, and a pick runs the item.
+  Go->SetCaption("Gone");
+  Application->ProcessMessages();
+  Input(Form, "click", "12,8");
+  EXPECT_EQ(Log, "Go;Keep;Went;Gone;");
   Form->SetMenu(nullptr);
   Application->ProcessMessages();
   EXPECT_EQ(Form->ClientHeight(), Without);

@@ -165,6 +165,18 @@ TEST_F(Win32Menus, APickFromTheBarClicksItsItem) {
   EXPECT_EQ(Shown(Bar, 1).Id, 0u);
   for (const UINT Id : {Shown(Bar, 0).Id, 0u, 999u}) ::SendMessageW(Hwnd(Form), WM_COMMAND, MAKEWPARAM(Id, 0), 0);
   EXPECT_EQ(Log, "Keep;Go;Went;");
+  // The bar follows its items without being handed them: an item changed or added in code.
+  Go->SetEnabled(false);
+  TMenuItem* Later = Item(Menu->Items(), "&Later");
+  Application->ProcessMessages();
+  Bar = ::GetMenu(Hwnd(Form));
+  ASSERT_EQ(::GetMenuItemCount(Bar), 3);
+  EXPECT_TRUE(::GetMenuState(Bar, 0, MF_BYPOSITION) & MF_GRAYED);
+  EXPECT_EQ(Shown(Bar, 2).Text, L"&Later");
+  Go->SetEnabled(true);
+  delete Later;
+  Application->ProcessMessages();
+  EXPECT_EQ(::GetMenuItemCount(::GetMenu(Hwnd(Form))), 2);
   // An item that destroys the form it is on (the item itself outlives it).
   auto* Close = new TMenuItem(Application);
   Close->SetCaption("&Close");

@@ -252,6 +252,7 @@ TCustomForm::TCustomForm(TComponent* AOwner) : TScrollingWinControl(AOwner) {
 
 TCustomForm::~TCustomForm() {
   TCustomForm::BeforeDestruction();
+  if (FMenu) FMenu->RemoveClient(this);
   if (Application) Application->Unqueue(this);
   if (Screen) Screen->RemoveForm(this);
 }
@@ -511,18 +512,24 @@ void TCustomForm::WSChanged() {
 }
 
 void TCustomForm::SetMenu(TMainMenu* AValue) {
+  if (FMenu) FMenu->RemoveClient(this);
   FMenu = AValue;
-  if (AValue) AValue->FreeNotification(this);
+  if (AValue) {
+    AValue->FreeNotification(this);
+    AValue->AddClient(this);
+  }
   QueuePush(pdKind);
 }
+
+void TCustomForm::MenuChanged() { QueuePush(pdKind); }
 
 void TCustomForm::WSMenuClicked(int AIndex) {
   if (!FMenu) return;
   std::vector<TMenuItem*> Items;
   std::vector<ZorWS::TWSMenuItem> Shown;
   ListShownItems(FMenu->Items(), Items, Shown);
-  // NOTE: items change without telling the form; a pick from a bar that no longer shows
-  // them as they are runs nothing, and the bar is brought up to date.
+  // NOTE: a pick made before the window was given the menu's latest items runs nothing,
+  // and the bar is brought up to date.
   if (Shown != FMenuShown) {
     QueuePush(pdKind);
     return;

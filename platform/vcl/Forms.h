@@ -7,6 +7,7 @@
 
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/Controls.h"
+#include "platform/vcl/Menus.h"
 #include "platform/ws/WSMenus.h"
 
 class TMainMenu;
@@ -138,7 +139,7 @@ private:
 };
 
 // A top-level window.
-class TCustomForm : public TScrollingWinControl {
+class TCustomForm : public TScrollingWinControl, private TMenuClient {
   ZOR_CLASS(TCustomForm)
   // Joins the screen's forms, hidden. Fire OnCreate by AfterConstruction once the form's
   // file has been read (TApplication::CreateForm does both).
@@ -283,6 +284,8 @@ protected:
   void WSMenuClicked(int AIndex) override;
 
 private:
+  // The menu's items changed: the window shows them again.
+  void MenuChanged() override;
   friend class TScreen;
   friend class TApplication;
   // Shows or hides the window (when there is one, or windows can be made).

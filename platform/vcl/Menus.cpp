@@ -27,15 +27,26 @@ TMenuItem::~TMenuItem() {
   if (FParent) {
     auto& Siblings = FParent->FItems;
     Siblings.erase(std::remove(Siblings.begin(), Siblings.end(), this), Siblings.end());
+    FParent->Changed();
   }
   for (TMenuItem* Item : FItems) Item->FParent = nullptr;
 }
 
+void TMenuItem::Changed() const {
+  if (TMenu* Menu = GetParentMenu()) Menu->ItemsChanged();
+}
+
 void TMenuItem::SetChecked(bool AValue) {
+  const bool Was = FChecked;
   FChecked = AValue;
-  if (!AValue || !FRadioItem || !FParent) return;
-  for (TMenuItem* Item : FParent->FItems)
-    if (Item != this && Item->FRadioItem && Item->FGroupIndex == FGroupIndex) Item->FChecked = false;
+  bool Unchecked = false;
+  if (AValue && FRadioItem && FParent)
+    for (TMenuItem* Item : FParent->FItems)
+      if (Item != this && Item->FRadioItem && Item->FGroupIndex == FGroupIndex && Item->FChecked) {
+        Item->FChecked = false;
+        Unchecked = true;
+      }
+  if (Was != AValue || Unchecked) Changed();
 }
 
 TMenuItem* TMenuItem::Items(int AIndex) const {
@@ -51,12 +62,14 @@ void TMenuItem::Insert(int AIndex, TMenuItem* AItem) {
   if (AIndex < 0 || AIndex > Count()) throw EMenuError("Menu index out of range");
   FItems.insert(FItems.begin() + AIndex, AItem);
   AItem->FParent = this;
+  Changed();
 }
 
 void TMenuItem::Delete(int AIndex) {
   TMenuItem* Item = Items(AIndex);
   FItems.erase(FItems.begin() + AIndex);
   Item->FParent = nullptr;
+  Changed();
 }
 
 void TMenuItem::Remove(TMenuItem* AItem) {
@@ -144,6 +157,18 @@ void TMenu::GetChildren(const TGetChildProc& AProc, TComponent* ARoot) { FItems-
 ZOR_IMPLEMENT_CLASS(TMainMenu, TMenu) { b.Bool("AutoMerge", &TMainMenu::AutoMerge, &TMainMenu::SetAutoMerge, false); }
 
 TMainMenu::TMainMenu(TComponent* AOwner) : TMenu(AOwner) {}
+
+void TMainMenu::AddClient(TMenuClient* AClient) {
+  if (std::find(FClients.begin(), FClients.end(), AClient) == FClients.end()) FClients.push_back(AClient);
+}
+
+void TMainMenu::RemoveClient(TMenuClient* AClient) {
+  FClients.erase(std::remove(FClients.begin(), FClients.end(), AClient), FClients.end());
+}
+
+void TMainMenu::ItemsChanged() {
+  for (TMenuClient* C : FClients) C->MenuChanged();
+}
 
 ZOR_IMPLEMENT_CLASS(TPopupMenu, TMenu) {
   b.Bool("AutoPopup", &TPopupMenu::AutoPopup, &TPopupMenu::SetAutoPopup, true);

@@ -10,6 +10,14 @@
 #include "platform/vcl/Controls.h"
 
 class TMenu;
+// What shows a main menu (a form): told when the menu's items change.
+class TMenuClient {
+public:
+  virtual void MenuChanged() = 0;
+
+protected:
+  ~TMenuClient() = default;
+};
 namespace ZorWS {
 struct TWSMenuItem;
 }
@@ -24,17 +32,17 @@ class TMenuItem : public TComponent {
 
   // The text; "-" makes the item a separator line, and '&' marks the accelerator.
   const std::string& Caption() const { return FCaption; }
-  void SetCaption(const std::string& AValue) { FCaption = AValue; }
+  void SetCaption(const std::string& AValue) { Set(FCaption, AValue); }
   // Whether the item shows a check mark (a dot for a radio item).
   bool Checked() const { return FChecked; }
   // NOTE: checking a radio item unchecks the radio items of its group beside it.
   void SetChecked(bool AValue);
   // The default item of its submenu, shown bold.
   bool Default() const { return FDefault; }
-  void SetDefault(bool AValue) { FDefault = AValue; }
+  void SetDefault(bool AValue) { Set(FDefault, AValue); }
   // A disabled item ignores clicks and its shortcut.
   bool Enabled() const { return FEnabled; }
-  void SetEnabled(bool AValue) { FEnabled = AValue; }
+  void SetEnabled(bool AValue) { Set(FEnabled, AValue); }
   // The radio group of the item among its siblings.
   int GroupIndex() const { return FGroupIndex; }
   void SetGroupIndex(int AValue) { FGroupIndex = AValue; }
@@ -43,13 +51,13 @@ class TMenuItem : public TComponent {
   void SetHint(const std::string& AValue) { FHint = AValue; }
   // Whether it is one of a group of mutually exclusive items.
   bool RadioItem() const { return FRadioItem; }
-  void SetRadioItem(bool AValue) { FRadioItem = AValue; }
+  void SetRadioItem(bool AValue) { Set(FRadioItem, AValue); }
   // The key that runs the item without opening the menu (0: none).
   TShortCut ShortCut() const { return FShortCut; }
-  void SetShortCut(TShortCut AValue) { FShortCut = AValue; }
+  void SetShortCut(TShortCut AValue) { Set(FShortCut, AValue); }
   // Whether the item shows in its menu.
   bool Visible() const { return FVisible; }
-  void SetVisible(bool AValue) { FVisible = AValue; }
+  void SetVisible(bool AValue) { Set(FVisible, AValue); }
   // True for a separator line (caption "-").
   bool IsLine() const { return FCaption == "-"; }
 
@@ -89,6 +97,16 @@ class TMenuItem : public TComponent {
 
 private:
   friend class TMenu;
+  // Sets a field that the menu shows; its menu is told of a change.
+  template <class T>
+  void Set(T& AField, const T& AValue) {
+    if (AField == AValue) return;
+    AField = AValue;
+    Changed();
+  }
+  // Tells the menu that holds this item that its items changed.
+  void Changed() const;
+
   std::string FCaption;
   bool FChecked = false;
   bool FDefault = false;
@@ -120,6 +138,9 @@ class TMenu : public TComponent {
 
   void GetChildren(const TGetChildProc& AProc, TComponent* ARoot) override;
 
+  // An item of the menu changed, was added or went.
+  virtual void ItemsChanged() {}
+
 protected:
   // Brings the items' states up to date before a shortcut that matches a disabled item is
   // refused: they may still be as a handler left them for another moment.
@@ -136,9 +157,14 @@ class TMainMenu : public TMenu {
   // Whether an MDI child's menu merges into this one (kept as a setting).
   bool AutoMerge() const { return FAutoMerge; }
   void SetAutoMerge(bool AValue) { FAutoMerge = AValue; }
+  // The forms that show the menu, told when its items change.
+  void AddClient(TMenuClient* AClient);
+  void RemoveClient(TMenuClient* AClient);
+  void ItemsChanged() override;
 
 private:
   bool FAutoMerge = false;
+  std::vector<TMenuClient*> FClients;
 };
 
 // A context menu that opens at a point.
