@@ -15,6 +15,8 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 command -v xdotool >/dev/null || { echo "no xdotool: skipped"; exit 77; }
 zorform=$1 zorreg=$2 form=$3
+# A run of chosen test programs (scripts/test-windows.sh TARGET...) may not have built these.
+[ -f "$zorform" ] && [ -f "$zorreg" ] || { echo "zorform or zorreg is not built: skipped"; exit 77; }
 run() { "$here/../../scripts/wine-run.sh" "$@"; }
 work=$(mktemp -d)
 # The registry of this run: a key of its own that stands in for the whole hive.
