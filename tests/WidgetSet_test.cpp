@@ -255,8 +255,10 @@ TEST_F(Windows, KeysRunTheShortcutsOfTheMenus) {
 }
 
 TEST_F(Windows, TheMainMenuIsABarAboveTheClientArea) {
+  // NOTE: the clicks below reach the bar through the client area, where Qt puts it; a Win32
+  // bar lies outside it (the Win32 menu tests pick from it by its commands).
   if (std::string(ZorWS::WidgetSet().Name()) != "qt")
-    GTEST_SKIP() << "the " << ZorWS::WidgetSet().Name() << " forms have no menu bar yet";
+    GTEST_SKIP() << "the " << ZorWS::WidgetSet().Name() << " forms' menu bar is not in their client area";
   auto* Form = new TForm(Application);
   Form->SetBounds(50, 50, 400, 300);
   auto* Edit = Put<TEdit>(Form, 8);
