@@ -26,6 +26,20 @@ public:
   // Shows AItems at (AScreenX, AScreenY) and waits; the index of the item picked, or -1 when
   // the menu was dismissed. Items with a submenu cannot be picked themselves.
   virtual int Popup(const std::vector<TWSMenuItem>& AItems, int AScreenX, int AScreenY) = 0;
+
+  // A popup menu has no place, text or focus of its own while it is closed.
+  void SetBounds(const TWSRect&) override {}
+  TWSRect Bounds() const override { return {}; }
+  int ClientWidth() const override { return 0; }
+  int ClientHeight() const override { return 0; }
+  void SetVisible(bool) override {}
+  void SetEnabled(bool) override {}
+  void SetText(const std::string&) override {}
+  std::string Text() const override { return {}; }
+  void SetHint(const std::string&) override {}
+  void SetFocus() override {}
+  bool Focused() const override { return false; }
+  void BringToFront() override {}
 };
 
 }  // namespace ZorWS

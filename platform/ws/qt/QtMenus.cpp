@@ -67,18 +67,10 @@ public:
     return Picked && !Picked->menu() ? Picked->data().toInt() : -1;
   }
 
-  void SetBounds(const ZorWS::TWSRect&) override {}
   ZorWS::TWSRect Bounds() const override { return {x(), y(), width(), height()}; }
   int ClientWidth() const override { return width(); }
   int ClientHeight() const override { return height(); }
-  void SetVisible(bool) override {}
   void SetEnabled(bool AValue) override { setEnabled(AValue); }
-  void SetText(const std::string&) override {}
-  std::string Text() const override { return {}; }
-  void SetHint(const std::string&) override {}
-  void SetFocus() override {}
-  bool Focused() const override { return false; }
-  void BringToFront() override {}
   uintptr_t NativeHandle() const override { return reinterpret_cast<uintptr_t>(static_cast<const QWidget*>(this)); }
 };
 

@@ -105,18 +105,6 @@ public:
     return Picked == 0 || Picked > AItems.size() ? -1 : static_cast<int>(Picked - 1);
   }
 
-  void SetBounds(const ZorWS::TWSRect&) override {}
-  ZorWS::TWSRect Bounds() const override { return {}; }
-  int ClientWidth() const override { return 0; }
-  int ClientHeight() const override { return 0; }
-  void SetVisible(bool) override {}
-  void SetEnabled(bool) override {}
-  void SetText(const std::string&) override {}
-  std::string Text() const override { return {}; }
-  void SetHint(const std::string&) override {}
-  void SetFocus() override {}
-  bool Focused() const override { return false; }
-  void BringToFront() override {}
   uintptr_t NativeHandle() const override { return reinterpret_cast<uintptr_t>(FOwner); }
 
 private:
