@@ -13,4 +13,6 @@ endif()
 if(WIN32)
   zor_test(test_win32_grids SOURCES Win32Grids_test.cpp LIBS zor_vcldb zor_lists zor_controls zor_filer zor_core zor_os
            TIMEOUT 120)
+  zor_test(test_win32_comctrls SOURCES Win32ComCtrls_test.cpp LIBS zor_lists zor_controls zor_filer zor_core zor_os
+           TIMEOUT 120)
 endif()

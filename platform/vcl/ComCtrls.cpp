@@ -35,6 +35,7 @@ void TCustomUpDown::SetMax(int16_t AValue) {
 }
 
 void TCustomUpDown::SetPosition(int16_t AValue) {
+  QueuePush(pdKind);
   if (HasState(csLoading)) {
     FPosition = AValue;
     return;
@@ -70,6 +71,12 @@ void TCustomUpDown::SetOrientation(TUDOrientation AValue) {
 void TCustomUpDown::CreateWnd() {
   TWinControl::CreateWnd();
   if (auto* P = PeerAs<ZorWS::TWSCustomUpDown>()) P->SetOrientation(FOrientation == udVertical);
+}
+
+void TCustomUpDown::PushState(uint8_t AWhat) {
+  TWinControl::PushState(AWhat);
+  if (auto* P = PeerAs<ZorWS::TWSCustomUpDown>(); P && (AWhat & pdKind))
+    P->SetParams(FPosition, FMin, FMax, FIncrement, FWrap);
 }
 
 void TCustomUpDown::WSClicked() {

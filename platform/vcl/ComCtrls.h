@@ -37,10 +37,16 @@ class TCustomUpDown : public TWinControl {
   int16_t Position() const { return FPosition; }
   // The step of one click.
   int Increment() const { return FIncrement; }
-  void SetIncrement(int AValue) { FIncrement = AValue; }
+  void SetIncrement(int AValue) {
+    FIncrement = AValue;
+    QueuePush(pdKind);
+  }
   // Whether stepping past one end goes on at the other.
   bool Wrap() const { return FWrap; }
-  void SetWrap(bool AValue) { FWrap = AValue; }
+  void SetWrap(bool AValue) {
+    FWrap = AValue;
+    QueuePush(pdKind);
+  }
   // Whether the arrow keys step the position while the associated control has the focus.
   bool ArrowKeys() const { return FArrowKeys; }
   void SetArrowKeys(bool AValue) { FArrowKeys = AValue; }
@@ -68,6 +74,8 @@ class TCustomUpDown : public TWinControl {
 protected:
   // A press of an arrow in the window: the click of that button.
   void WSClicked() override;
+  // The position and the rule of a click, for a window that shows a position of its own.
+  void PushState(uint8_t AWhat) override;
 
 private:
   void UpdateAssociate();

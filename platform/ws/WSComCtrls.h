@@ -15,6 +15,11 @@ public:
   virtual void SetOrientation(bool AVertical) = 0;
   // 0: the arrow toward Max (up or right) was pressed last, 1: the one toward Min.
   virtual int LastButton() const = 0;
+  // The position and what a press does with it, for a window that keeps a position of its
+  // own; the control still steps its position by its own rule.
+  virtual void SetParams(int APosition, int AMin, int AMax, int AIncrement, bool AWrap) {
+    (void)APosition, (void)AMin, (void)AMax, (void)AIncrement, (void)AWrap;
+  }
 };
 
 // A box that shows and edits a date or a time; a change by the user reports WSChanged.

@@ -45,6 +45,7 @@ if(WIN32)
     ${CMAKE_CURRENT_LIST_DIR}/win32/Win32StdCtrls.cpp
     ${CMAKE_CURRENT_LIST_DIR}/win32/Win32ExtCtrls.cpp
     ${CMAKE_CURRENT_LIST_DIR}/win32/Win32CheckLst.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/win32/Win32ComCtrls.cpp
     ${CMAKE_CURRENT_LIST_DIR}/win32/Win32ComCtrlsViews.cpp
     ${CMAKE_CURRENT_LIST_DIR}/win32/Win32Menus.cpp
     ${CMAKE_CURRENT_LIST_DIR}/win32/Win32Grids.cpp

@@ -1,5 +1,8 @@
-// Win32ComCtrlsViews: the Win32 peers of the ComCtrlsViews unit's kinds — list views as the
-// common controls' SysListView32.
+// Win32ComCtrlsViews: the Win32 peers of the ComCtrlsViews unit's kinds — list views and tree
+// views as the common controls' SysListView32 and SysTreeView32.
+#include <algorithm>
+#include <cwchar>
+
 #include "platform/ws/WSComCtrlsViews.h"
 #include "platform/ws/win32/Win32WidgetSet.h"
 // NOTE: after windows.h (Win32WidgetSet.h), which commctrl.h needs first.
@@ -8,20 +11,12 @@
 namespace ZorWin32 {
 namespace {
 
-void InitListViews() {
-  static const bool Done = [] {
-    INITCOMMONCONTROLSEX I{sizeof I, ICC_LISTVIEW_CLASSES};
-    return ::InitCommonControlsEx(&I) != FALSE;
-  }();
-  (void)Done;
-}
-
 // NOTE: subclassed: what its header tells it (a column border dragged) is seen only by the
 // list view itself.
 class TWin32ListView final : public TPeer<ZorWS::TWSCustomListView> {
 public:
   explicit TWin32ListView(const ZorWS::TWSCreateParams& P) : TPeer(P) {
-    InitListViews();
+    UseCommonControls(ICC_LISTVIEW_CLASSES);
     Create(P, WC_LISTVIEWW, WS_TABSTOP | WS_CLIPSIBLINGS | LVS_REPORT | LVS_SHOWSELALWAYS, WS_EX_CLIENTEDGE, true);
     ::SendMessageW(FHandle, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
   }
@@ -148,8 +143,133 @@ private:
   bool FEdited = false;
 };
 
+
+// Each item holds its place in the depth-first order as its lParam.
+// NOTE: subclassed: an edit of a node's text is taken only once the tree has handled the end
+// of the edit, so it is reported after that.
+class TWin32TreeView final : public TPeer<ZorWS::TWSCustomTreeView> {
+public:
+  explicit TWin32TreeView(const ZorWS::TWSCreateParams& P) : TPeer(P) {
+    UseCommonControls(ICC_TREEVIEW_CLASSES);
+    Create(P, WC_TREEVIEWW,
+           WS_TABSTOP | WS_CLIPSIBLINGS | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS |
+               TVS_EDITLABELS,
+           WS_EX_CLIENTEDGE, true);
+  }
+  void SetNodes(const std::vector<ZorWS::TWSTreeNode>& ANodes) override {
+    TQuiet Q(FQuiet);
+    ::SendMessageW(FHandle, WM_SETREDRAW, FALSE, 0);
+    ::SendMessageW(FHandle, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
+    FItems.clear();
+    FItems.reserve(ANodes.size());
+    std::vector<HTREEITEM> Path;
+    for (const ZorWS::TWSTreeNode& N : ANodes) {
+      Path.resize(static_cast<size_t>(std::clamp<int>(N.Level, 0, static_cast<int>(Path.size()))));
+      std::wstring Text = ToW(N.Text);
+      TVINSERTSTRUCTW Ins{};
+      Ins.hParent = Path.empty() ? TVI_ROOT : Path.back();
+      Ins.hInsertAfter = TVI_LAST;
+      Ins.item.mask = TVIF_TEXT | TVIF_PARAM;
+      Ins.item.pszText = Text.data();
+      Ins.item.lParam = static_cast<LPARAM>(FItems.size());
+      auto* Item = reinterpret_cast<HTREEITEM>(::SendMessageW(FHandle, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&Ins)));
+      Path.push_back(Item);
+      FItems.push_back(Item);
+    }
+    // NOTE: a node expands once its children are there; one without children keeps the mark
+    // as its state, as the control keeps it.
+    for (size_t I = 0; I < ANodes.size(); ++I) {
+      if (!ANodes[I].Expanded) continue;
+      if (::SendMessageW(FHandle, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(FItems[I])))
+        ::SendMessageW(FHandle, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(FItems[I]));
+      else
+        SetState(FItems[I], TVIS_EXPANDED, TVIS_EXPANDED);
+    }
+    ::SendMessageW(FHandle, WM_SETREDRAW, TRUE, 0);
+    ::InvalidateRect(FHandle, nullptr, TRUE);
+  }
+  void SetReadOnly(bool AValue) override { ChangeStyle(FHandle, TVS_EDITLABELS, AValue ? 0 : TVS_EDITLABELS); }
+  void SetSelected(int AIndex) override {
+    TQuiet Q(FQuiet);
+    ::SendMessageW(FHandle, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(ItemAt(AIndex)));
+  }
+  int Selected() const override {
+    const auto Item = ::SendMessageW(FHandle, TVM_GETNEXTITEM, TVGN_CARET, 0);
+    return Item ? IndexOf(reinterpret_cast<HTREEITEM>(Item)) : -1;
+  }
+  std::vector<bool> Expanded() const override {
+    std::vector<bool> R;
+    R.reserve(FItems.size());
+    for (HTREEITEM Item : FItems)
+      R.push_back(::SendMessageW(FHandle, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(Item), TVIS_EXPANDED) & TVIS_EXPANDED);
+    return R;
+  }
+  std::vector<std::string> Texts() const override {
+    std::vector<std::string> R;
+    R.reserve(FItems.size());
+    for (HTREEITEM Item : FItems) {
+      wchar_t B[1024] = {};
+      TVITEMW It{};
+      It.mask = TVIF_TEXT;
+      It.hItem = Item;
+      It.pszText = B;
+      It.cchTextMax = 1024;
+      ::SendMessageW(FHandle, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&It));
+      R.push_back(FromW(B, wcsnlen(B, 1024)));
+    }
+    return R;
+  }
+
+  LRESULT Notify(NMHDR* AHeader) override {
+    switch (AHeader->code) {
+      case TVN_SELCHANGEDW:
+      case TVN_ITEMEXPANDEDW: UserChanged(); return 0;
+      case TVN_ENDLABELEDITW: {
+        const auto* N = reinterpret_cast<const NMTVDISPINFOW*>(AHeader);
+        if (!N->item.pszText) return FALSE;
+        ::PostMessageW(FHandle, WM_NULL, 0, 0);
+        FEdited = true;
+        return TRUE;
+      }
+      case NM_SETFOCUS:
+      case NM_KILLFOCUS: FocusChanged(AHeader->code == NM_SETFOCUS); return 0;
+      default: return 0;
+    }
+  }
+  LRESULT Message(UINT AMsg, WPARAM W, LPARAM L, bool& Done) override {
+    if (AMsg == WM_NULL && FEdited && !FDying) {
+      FEdited = false;
+      UserChanged();
+    }
+    return TPeer::Message(AMsg, W, L, Done);
+  }
+
+private:
+  HTREEITEM ItemAt(int AIndex) const {
+    return AIndex >= 0 && AIndex < static_cast<int>(FItems.size()) ? FItems[static_cast<size_t>(AIndex)] : nullptr;
+  }
+  int IndexOf(HTREEITEM AItem) const {
+    TVITEMW It{};
+    It.mask = TVIF_PARAM;
+    It.hItem = AItem;
+    if (!::SendMessageW(FHandle, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&It))) return -1;
+    return It.lParam >= 0 && It.lParam < static_cast<LPARAM>(FItems.size()) ? static_cast<int>(It.lParam) : -1;
+  }
+  void SetState(HTREEITEM AItem, UINT AMask, UINT AState) {
+    TVITEMW It{};
+    It.mask = TVIF_STATE;
+    It.hItem = AItem;
+    It.stateMask = AMask;
+    It.state = AState;
+    ::SendMessageW(FHandle, TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&It));
+  }
+  std::vector<HTREEITEM> FItems;  // depth-first, as the control counts them
+  bool FEdited = false;
+};
+
 }  // namespace
 
 ZOR_WIN32_PEER("TCustomListView", TWin32ListView);
+ZOR_WIN32_PEER("TCustomTreeView", TWin32TreeView);
 
 }  // namespace ZorWin32

@@ -1,6 +1,8 @@
 // Win32Controls: the Win32 peers of the Controls unit's kinds (a plain window control), the
 // window procedure every peer's window goes through, keys, and text across the W functions.
 #include "platform/ws/win32/Win32WidgetSet.h"
+// NOTE: after windows.h (Win32WidgetSet.h), which commctrl.h needs first.
+#include <commctrl.h>
 
 #include <stdexcept>
 #include <unordered_map>
@@ -34,6 +36,22 @@ std::string WindowText(HWND AWindow) {
 }
 
 HFONT GuiFont() { return static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT)); }
+
+void UseCommonControls(DWORD AClasses) {
+  static DWORD Done = 0;
+  if ((Done & AClasses) == AClasses) return;
+  INITCOMMONCONTROLSEX I{sizeof I, AClasses};
+  if (::InitCommonControlsEx(&I)) Done |= AClasses;
+}
+
+bool ChangeStyle(HWND AWindow, DWORD AMask, DWORD AValue) {
+  const LONG_PTR Old = ::GetWindowLongPtrW(AWindow, GWL_STYLE);
+  const LONG_PTR New = (Old & ~static_cast<LONG_PTR>(AMask)) | static_cast<LONG_PTR>(AValue);
+  if (New == Old) return false;
+  ::SetWindowLongPtrW(AWindow, GWL_STYLE, New);
+  ::InvalidateRect(AWindow, nullptr, TRUE);
+  return true;
+}
 
 const wchar_t* const FormClass = L"ZorForm";
 const wchar_t* const WindowClass = L"ZorWindow";

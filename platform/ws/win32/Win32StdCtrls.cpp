@@ -13,14 +13,6 @@ void ButtonFocus(P& APeer, WORD ACode) {
   if (ACode == BN_SETFOCUS || ACode == BN_KILLFOCUS) APeer.FocusChanged(ACode == BN_SETFOCUS);
 }
 
-void ChangeStyle(HWND AWindow, DWORD AMask, DWORD AValue) {
-  const LONG_PTR Old = ::GetWindowLongPtrW(AWindow, GWL_STYLE);
-  const LONG_PTR New = (Old & ~static_cast<LONG_PTR>(AMask)) | static_cast<LONG_PTR>(AValue);
-  if (New == Old) return;
-  ::SetWindowLongPtrW(AWindow, GWL_STYLE, New);
-  ::InvalidateRect(AWindow, nullptr, TRUE);
-}
-
 // What edits and memos share: the limit, read-only and password settings.
 template <class I>
 class TWin32EditBase : public TPeer<I> {

@@ -143,6 +143,11 @@ void MoveToolTip(HWND AOld, HWND ANew);
 // The default GUI font, which the system's controls are given (they start with the bold
 // system font otherwise).
 HFONT GuiFont();
+// Makes the common controls' classes of AClasses (ICC_ flags) ready, once per process.
+void UseCommonControls(DWORD AClasses);
+// Sets the window's style bits of AMask to AValue and repaints it; false when they were so.
+// NOTE: only for styles the class reads as it goes; others need the window made again.
+bool ChangeStyle(HWND AWindow, DWORD AMask, DWORD AValue);
 
 // A peer: its window and the kind's interface I. Child windows take their bounds in the
 // parent's client area; a kind overrides what its window shows.
