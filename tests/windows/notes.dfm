@@ -11,7 +11,8 @@ object NotesForm: TForm
       'Pinned'
       'Body'
       'Picks'
-      'Table')
+      'Table'
+      'Steps')
     RegName = 'Software\ZOR\WindowsTest'
   end
   object Note: TEdit
@@ -51,6 +52,12 @@ object NotesForm: TForm
       0000006265746100000000FFFFFFFF0500000067616D6D6100000000}
     ReadOnly = True
     ViewStyle = vsReport
+  end
+  object Steps: TUpDown
+    Left = 330
+    Top = 8
+    Width = 20
+    Height = 40
   end
   object Table: TStringGrid
     Left = 220

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # A person's session with the Windows build under Wine, through the X server that Wine draws
 # its windows on: zorform shows a form, the window is moved and resized, typed into and
-# ticked, a list view item picked, then closed; the next run restores all of it from Wine's registry, in the store and
-# in a window at the same place and size; the same again with an INI file through the profile API. Then a form restored off every screen comes up on
-# the screen. Uses the X server that Wine's server draws on (scripts/test-windows.sh runs the
-# whole suite under one, and this test alone: no other program's windows may take the keyboard
-# from it), else starts one of its own (scripts/with-x.sh).
+# ticked, a list view item picked, a grid column widened, an up-down stepped, then closed; the
+# next run restores all of it from Wine's registry, in the store and in a window at the same
+# place and size; the same again with an INI file through the profile API. Then a form
+# restored off every screen comes up on the screen. Uses the X server that Wine's server draws
+# on (scripts/test-windows.sh runs the whole suite under one, and this test alone: no other
+# program's windows may take the keyboard from it), else starts one of its own
+# (scripts/with-x.sh).
 #   win32_e2e.sh ZORFORM.exe ZORREG.exe FORM.dfm
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -76,12 +78,14 @@ grid_drag() {
     sleep 0.1 mousemove --window "$wid" "$to" $y sleep 0.1 mouseup 1
 }
 grid_drag 323 363
+# The up-down's upper arrow, twice (apart: two clicks, not a double click).
+xdotool mousemove --window "$wid" 340 14 click 1 sleep 0.6 click 1
 sleep 0.2
 finish
 
 # ---- Wine's registry holds it
 run "$zorreg" query 'HKCU\Software\ZOR\WindowsTest' /s >"$work/store" 2>&1 || fail "zorreg: $(cat "$work/store")"
-for expected in 'typed by a person' 'second line' 'Pinned.*1' 'Picks.Selected.*0,1,0' 'Table.Widths.*50,90,50'; do
+for expected in 'typed by a person' 'second line' 'Pinned.*1' 'Picks.Selected.*0,1,0' 'Table.Widths.*50,90,50' 'Steps.* 2'; do
   grep -q "$expected" "$work/store" || fail "the store lacks '$expected': $(cat "$work/store")"
 done
 
@@ -104,6 +108,7 @@ grep -q "Text = 'typed by a person'" "$work/printed" || fail "the edit is not re
 grep -q "Checked = True" "$work/printed" || fail "the check box is not restored: $(cat "$work/printed")"
 grep -q "'second line'" "$work/printed" || fail "the memo is not restored: $(cat "$work/printed")"
 tr -s ' \n' ' ' <"$work/printed" | grep -q "ColWidths = ( 50 100 50)" || fail "the grid's widths are not the window's: $(cat "$work/printed")"
+grep -q "Position = 2" "$work/printed" || fail "the up-down is not restored: $(cat "$work/printed")"
 
 # ---- bounds beyond the screen: the window comes up on it, no larger than it
 run "$zorform" "$form" NotesForm.Left=3000 NotesForm.Top=2500 NotesForm.Width=1500 NotesForm.Height=300 show print \
