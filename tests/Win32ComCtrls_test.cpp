@@ -239,8 +239,13 @@ TEST_F(Win32ComCtrls, ADatePickedInAMonthCalendarReachesTheControl) {
   int Changes = 0;
   Calendar->OnChange = TNotifyEvent(nullptr, {}, [&](TObject*) { ++Changes; });
   Calendar->SetWeekNumbers(true);
+  Calendar->SetMaxDate(45100);
   ASSERT_TRUE(ShowPainted());
   EXPECT_TRUE(::GetWindowLongPtrW(Hwnd(Calendar), GWL_STYLE) & MCS_WEEKNUMBERS);
+  // A limit of 0 is none.
+  SYSTEMTIME Range[2] = {};
+  EXPECT_EQ(::SendMessageW(Hwnd(Calendar), MCM_GETRANGE, 0, reinterpret_cast<LPARAM>(Range)), GDTR_MAX);
+  EXPECT_EQ(Show(St(Range[1].wYear, Range[1].wMonth, Range[1].wDay)), Show(St(2023, 6, 23)));
   const SYSTEMTIME Picked = St(2023, 3, 22);
   for (UINT Code : {MCN_SELCHANGE, MCN_SELECT}) {
     ::SendMessageW(Hwnd(Calendar), MCM_SETCURSEL, 0, reinterpret_cast<LPARAM>(&Picked));

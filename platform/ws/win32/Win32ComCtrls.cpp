@@ -145,7 +145,7 @@ class TWin32DateTimePicker final : public TPeer<ZorWS::TWSDateTimePicker> {
 public:
   explicit TWin32DateTimePicker(const ZorWS::TWSCreateParams& P) : TPeer(P) {
     UseCommonControls(ICC_DATE_CLASSES);
-    Create(P, DATETIMEPICK_CLASSW, WS_TABSTOP | WS_CLIPSIBLINGS | FStyle, 0);
+    Create(P, DATETIMEPICK_CLASSW, WS_TABSTOP | WS_CLIPSIBLINGS | FStyle, WS_EX_CLIENTEDGE);
   }
   // NOTE: the window takes its format only when it is made.
   void SetKind(int AKind, bool ALongDate, bool ADropDown) override {
@@ -153,7 +153,7 @@ public:
     if (Style == FStyle) return;
     const double Value = DateTime();
     FStyle = Style;
-    Recreate(WS_TABSTOP | WS_CLIPSIBLINGS | FStyle, 0);
+    Recreate(WS_TABSTOP | WS_CLIPSIBLINGS | FStyle, WS_EX_CLIENTEDGE);
     ApplyRange();
     SetDateTime(Value);
   }
