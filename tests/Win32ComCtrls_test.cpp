@@ -216,9 +216,13 @@ TEST_F(Win32ComCtrls, APickersChangeInTheWindowReachesTheControlAndFiresOnChange
   EXPECT_EQ(DateChanges, 1);
   EXPECT_EQ(TimeChanges, 1);
 
-  // A person's key in the window: the day goes up by one, the time of day stays.
-  Input(Date, "click", "10,12");
-  Input(Date, "key", "Up");
+  // What the system makes of a person's click on the first field and the up arrow key, given
+  // straight to the window (posted keys would go where the focus is, which windows of other
+  // programs may hold on a busy display): that field goes up by one, the time of day stays.
+  ::SendMessageW(Hwnd(Date), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 12));
+  ::SendMessageW(Hwnd(Date), WM_LBUTTONUP, 0, MAKELPARAM(10, 12));
+  ::SendMessageW(Hwnd(Date), WM_KEYDOWN, VK_UP, 1);
+  ::SendMessageW(Hwnd(Date), WM_KEYUP, VK_UP, static_cast<LPARAM>(0xC0000001u));
   Application->ProcessMessages();
   EXPECT_NE(Date->Date(), 45351);
   EXPECT_EQ(Date->Time(), 0.25);
