@@ -366,7 +366,8 @@ struct TRawDb {
   }
 };
 
-// Writes AText to AFile once, durably and atomically: a temporary file, fsync, rename.
+// Writes AText to AFile once, durably and atomically: a temporary file, fsync, rename, and
+// the folder synced, as every durable replacement of a file must.
 void DurableWrite(const std::string& AFile, const std::string& AText) {
   const std::string Temp = AFile + ".tmp";
   const int Fd = ::open(Temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -374,6 +375,12 @@ void DurableWrite(const std::string& AFile, const std::string& AText) {
   ::fsync(Fd);
   ::close(Fd);
   if (::rename(Temp.c_str(), AFile.c_str()) != 0) Fail("cannot rename " + Temp);
+  // The rename is durable once the folder that holds the new name is synced too.
+  const std::string Folder = AFile.substr(0, AFile.find_last_of('/') + 1);
+  const int Dir = ::open(Folder.empty() ? "." : Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (Dir < 0) Fail("cannot open " + Folder);
+  ::fsync(Dir);
+  ::close(Dir);
 }
 
 // Reads the whole file through one descriptor.
