@@ -186,6 +186,31 @@ TEST_F(Win32ComCtrls, DatesAndTimesShowAsTheSystemTimeAndComeBackWhole) {
   }
 }
 
+// Dates the windows cannot show (SYSTEMTIME starts in 1601, the calendar in 1752): the
+// controls keep them when the windows go, unless the person picked another one.
+TEST_F(Win32ComCtrls, ADateTheWindowCannotShowIsNotLostWhenTheWindowGoes) {
+  const TDateTime Early = -200000.25;  // 1352
+  auto* Picker = Add<TDateTimePicker>(8, 8, 186, 24);
+  auto* Calendar = Add<TMonthCalendar>(8, 40, 260, 200);
+  Form->HandleNeeded();
+  Picker->SetDateTime(Early);
+  Calendar->SetDateTime(Early);
+  Application->ProcessMessages();
+  Form->DestroyWnd();
+  EXPECT_EQ(Picker->DateTime(), Early);
+  EXPECT_EQ(Calendar->DateTime(), Early);
+
+  Form->HandleNeeded();
+  Application->ProcessMessages();
+  const SYSTEMTIME S = St(2023, 3, 22);
+  ::SendMessageW(Hwnd(Calendar), MCM_SETCURSEL, 0, reinterpret_cast<LPARAM>(&S));
+  NMSELCHANGE N{};
+  N.stSelStart = N.stSelEnd = S;
+  Notify(Hwnd(Calendar), N.nmhdr, MCN_SELECT);
+  Form->DestroyWnd();
+  EXPECT_EQ(Calendar->Date(), 45007);
+}
+
 TEST_F(Win32ComCtrls, APickersChangeInTheWindowReachesTheControlAndFiresOnChange) {
   auto* Date = Add<TDateTimePicker>(8, 8, 186, 24);
   auto* Time = Add<TDateTimePicker>(8, 40, 186, 24);

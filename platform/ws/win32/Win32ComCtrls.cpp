@@ -76,6 +76,19 @@ struct TRange {
   LPARAM Param() const { return reinterpret_cast<LPARAM>(Ends); }
 };
 
+// A value set that the window could not show (too early for SYSTEMTIME or the class): it is
+// answered in place of what the window shows until the person picks another one, so that
+// taking the window's value back into the control loses nothing.
+struct THeld {
+  double Value = 0;
+  bool Held = false;
+  void Set(double ASet, double AShown) {
+    Value = ASet;
+    Held = std::fabs(ASet - AShown) * MSecsPerDay >= 1;
+  }
+  double Or(double AShown) const { return Held ? Value : AShown; }
+};
+
 // ---------------------------------------------------------------- up-down
 
 // NOTE: the window's own stepping is refused: a press tells the control which arrow it was
@@ -161,18 +174,19 @@ public:
     TQuiet Q(FQuiet);
     const SYSTEMTIME S = ToSystemTime(AValue);
     ::SendMessageW(FHandle, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&S));
+    FHeld.Set(AValue, Shown());
   }
-  double DateTime() const override {
-    SYSTEMTIME S{};
-    return ::SendMessageW(FHandle, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&S)) == GDT_VALID ? FromSystemTime(S) : 0;
-  }
+  double DateTime() const override { return FHeld.Or(Shown()); }
   void SetRange(double AMinDate, double AMaxDate) override {
     FMin = AMinDate, FMax = AMaxDate;
     ApplyRange();
   }
   LRESULT Notify(NMHDR* AHeader) override {
     switch (AHeader->code) {
-      case DTN_DATETIMECHANGE: UserChanged(); break;
+      case DTN_DATETIMECHANGE:
+        if (!FQuiet) FHeld.Held = false;
+        UserChanged();
+        break;
       case NM_SETFOCUS:
       case NM_KILLFOCUS: FocusChanged(AHeader->code == NM_SETFOCUS); break;
       default: break;
@@ -181,6 +195,10 @@ public:
   }
 
 private:
+  double Shown() const {
+    SYSTEMTIME S{};
+    return ::SendMessageW(FHandle, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&S)) == GDT_VALID ? FromSystemTime(S) : 0;
+  }
   void ApplyRange() {
     TQuiet Q(FQuiet);
     const TRange R(FMin, FMax);
@@ -188,6 +206,7 @@ private:
   }
   DWORD FStyle = DTS_SHORTDATEFORMAT;
   double FMin = 0, FMax = 0;
+  THeld FHeld;
 };
 
 // ---------------------------------------------------------------- month calendar
@@ -202,11 +221,9 @@ public:
     TQuiet Q(FQuiet);
     const SYSTEMTIME S = ToSystemTime(std::trunc(AValue));
     ::SendMessageW(FHandle, MCM_SETCURSEL, 0, reinterpret_cast<LPARAM>(&S));
+    FHeld.Set(std::trunc(AValue), Shown());
   }
-  double Date() const override {
-    SYSTEMTIME S{};
-    return ::SendMessageW(FHandle, MCM_GETCURSEL, 0, reinterpret_cast<LPARAM>(&S)) ? DateOf(S) : 0;
-  }
+  double Date() const override { return FHeld.Or(Shown()); }
   void SetRange(double AMinDate, double AMaxDate) override {
     TQuiet Q(FQuiet);
     const TRange R(AMinDate, AMaxDate);
@@ -219,13 +236,23 @@ public:
   LRESULT Notify(NMHDR* AHeader) override {
     switch (AHeader->code) {
       case MCN_SELCHANGE:
-      case MCN_SELECT: UserChanged(); break;
+      case MCN_SELECT:
+        if (!FQuiet) FHeld.Held = false;
+        UserChanged();
+        break;
       case NM_SETFOCUS:
       case NM_KILLFOCUS: FocusChanged(AHeader->code == NM_SETFOCUS); break;
       default: break;
     }
     return 0;
   }
+
+private:
+  double Shown() const {
+    SYSTEMTIME S{};
+    return ::SendMessageW(FHandle, MCM_GETCURSEL, 0, reinterpret_cast<LPARAM>(&S)) ? DateOf(S) : 0;
+  }
+  THeld FHeld;
 };
 
 }  // namespace
