@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "TestEnv.h"
+#include "Win32FormTest.h"
 #include "WindowWait.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/ComCtrlsViews.h"
@@ -26,8 +27,6 @@
 #include <commctrl.h>
 
 namespace {
-
-HWND Hwnd(TWinControl* AControl) { return reinterpret_cast<HWND>(AControl->Handle()); }
 
 SYSTEMTIME St(WORD AYear, WORD AMonth, WORD ADay, WORD AHour = 0, WORD AMinute = 0, WORD ASecond = 0, WORD AMs = 0) {
   SYSTEMTIME S{};
@@ -51,21 +50,9 @@ void Notify(HWND AControl, NMHDR& AHeader, UINT ACode) {
   ::SendMessageW(::GetParent(AControl), WM_NOTIFY, AHeader.idFrom, reinterpret_cast<LPARAM>(&AHeader));
 }
 
-class Win32ComCtrls : public ::testing::Test {
+class Win32ComCtrls : public Win32FormTest {
 protected:
-  void SetUp() override {
-    ZorWS::UseWidgetSet("win32");
-    Form = new TForm(Application);
-    Form->SetBounds(60, 40, 560, 420);
-  }
-  void TearDown() override { Application->DestroyForms(); }
-  template <class C>
-  C* Add(int ALeft, int ATop, int AWidth, int AHeight) {
-    auto* Control = new C(Form);
-    Control->SetParent(Form);
-    Control->SetBounds(ALeft, ATop, AWidth, AHeight);
-    return Control;
-  }
+  Win32ComCtrls() : Win32FormTest(60, 40, 560, 420) {}
   ::testing::AssertionResult ShowPainted() {
     Form->Show();
     return TestEnv::WaitPainted(Form);
@@ -73,7 +60,6 @@ protected:
   static void Input(TWinControl* AControl, const std::string& AAction, const std::string& AArg = "") {
     ASSERT_TRUE(ZorWS::WidgetSet().SimulateInput(AControl->Handle(), AAction, AArg)) << AAction << " " << AArg;
   }
-  TForm* Form = nullptr;
 };
 
 // ---------------------------------------------------------------- up-down

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "TestEnv.h"
+#include "Win32FormTest.h"
 #include "platform/vcl/DBGrids.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Grids.h"
@@ -22,8 +23,6 @@
 #include <windows.h>
 
 namespace {
-
-HWND Hwnd(TWinControl* AControl) { return reinterpret_cast<HWND>(AControl->Handle()); }
 
 // Grids that count the changes their windows report as the person's.
 template <class G>
@@ -122,14 +121,9 @@ int Inked(const TPicture& P, POINT AOrigin, const std::vector<int>& AWidths, con
   return N;
 }
 
-class Win32Grids : public ::testing::Test {
+class Win32Grids : public Win32FormTest {
 protected:
-  void SetUp() override {
-    ZorWS::UseWidgetSet("win32");
-    Form = new TForm(Application);
-    Form->SetBounds(100, 80, 460, 320);
-  }
-  void TearDown() override { Application->DestroyForms(); }
+  Win32Grids() : Win32FormTest(100, 80, 460, 320) {}
 
   // A string grid of those widths and heights, one fixed line each way, in a shown form.
   TCounted<TStringGrid>* StringGrid(const std::vector<int>& AWidths, const std::vector<int>& AHeights,
@@ -162,7 +156,6 @@ protected:
     AOrigin = {G.x - F.x, G.y - F.y};
     return P;
   }
-  TForm* Form = nullptr;
 };
 
 TEST_F(Win32Grids, TheSnapshotShowsTheLinesWhereTheControlsExtentsPutThemAndTheCellTexts) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "TestEnv.h"
+#include "Win32FormTest.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/StdCtrls.h"
@@ -23,23 +24,8 @@
 
 namespace {
 
-HWND Hwnd(TWinControl* AControl) { return reinterpret_cast<HWND>(AControl->Handle()); }
-
-class Win32Menus : public ::testing::Test {
+class Win32Menus : public Win32FormTest {
 protected:
-  void SetUp() override {
-    ZorWS::UseWidgetSet("win32");
-    Form = new TForm(Application);
-    Form->SetBounds(100, 80, 400, 300);
-  }
-  void TearDown() override { Application->DestroyForms(); }
-  template <class C>
-  C* Add(int ATop) {
-    auto* Control = new C(Form);
-    Control->SetParent(Form);
-    Control->SetBounds(8, ATop, 200, 24);
-    return Control;
-  }
   // An item that logs its caption when clicked.
   TMenuItem* Item(TMenuItem* AParent, const std::string& ACaption, const std::string& AShortCut = "") {
     auto* I = new TMenuItem(Form);
@@ -53,7 +39,6 @@ protected:
     AParent->Add(I);
     return I;
   }
-  TForm* Form = nullptr;
   std::string Log;
 };
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "TestEnv.h"
+#include "Win32FormTest.h"
 #include "platform/vcl/ComCtrlsViews.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
@@ -21,31 +22,13 @@
 
 namespace {
 
-HWND Hwnd(TWinControl* AControl) { return reinterpret_cast<HWND>(AControl->Handle()); }
-
 std::wstring WindowTextW(HWND AWindow) {
   wchar_t B[256] = {};
   ::GetWindowTextW(AWindow, B, 256);
   return B;
 }
 
-class Win32 : public ::testing::Test {
-protected:
-  void SetUp() override {
-    ZorWS::UseWidgetSet("win32");
-    Form = new TForm(Application);
-    Form->SetBounds(100, 80, 400, 300);
-  }
-  void TearDown() override { Application->DestroyForms(); }
-  template <class C>
-  C* Add(int ATop) {
-    auto* Control = new C(Form);
-    Control->SetParent(Form);
-    Control->SetBounds(8, ATop, 200, 24);
-    return Control;
-  }
-  TForm* Form = nullptr;
-};
+using Win32 = Win32FormTest;
 
 TEST_F(Win32, TextCrossesAsUtf16BothWays) {
   const std::string Texts[] = {"plain", "Grüße, ½ €", "日本語 ✓", "emoji 😀 outside the BMP", ""};
