@@ -37,10 +37,10 @@ public:
   }
   void SetViewStyle(int AStyle) override {
     static const DWORD Views[] = {LVS_ICON, LVS_SMALLICON, LVS_LIST, LVS_REPORT};
-    SetStyle(LVS_TYPEMASK, Views[AStyle & 3]);
+    ChangeStyle(FHandle, LVS_TYPEMASK, Views[AStyle & 3]);
   }
-  void SetReadOnly(bool AValue) override { SetStyle(LVS_EDITLABELS, AValue ? 0 : LVS_EDITLABELS); }
-  void SetMultiSelect(bool AValue) override { SetStyle(LVS_SINGLESEL, AValue ? 0 : LVS_SINGLESEL); }
+  void SetReadOnly(bool AValue) override { ChangeStyle(FHandle, LVS_EDITLABELS, AValue ? 0 : LVS_EDITLABELS); }
+  void SetMultiSelect(bool AValue) override { ChangeStyle(FHandle, LVS_SINGLESEL, AValue ? 0 : LVS_SINGLESEL); }
   void SetItems(const std::vector<std::vector<std::string>>& ARows) override {
     TQuiet Q(FQuiet);
     ::SendMessageW(FHandle, WM_SETREDRAW, FALSE, 0);
@@ -134,11 +134,6 @@ public:
 
 private:
   int Count() const { return static_cast<int>(::SendMessageW(FHandle, LVM_GETITEMCOUNT, 0, 0)); }
-  void SetStyle(DWORD AMask, DWORD AValue) {
-    const LONG_PTR Old = ::GetWindowLongPtrW(FHandle, GWL_STYLE);
-    const LONG_PTR New = (Old & ~static_cast<LONG_PTR>(AMask)) | static_cast<LONG_PTR>(AValue);
-    if (New != Old) ::SetWindowLongPtrW(FHandle, GWL_STYLE, New);
-  }
   int FColumns = 0;
   bool FEdited = false;
 };

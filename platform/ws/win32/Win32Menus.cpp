@@ -113,14 +113,6 @@ private:
 
 // ---------------------------------------------------------------- tool tips
 
-void InitToolTips() {
-  static const bool Done = [] {
-    INITCOMMONCONTROLSEX I{sizeof I, ICC_BAR_CLASSES};
-    return ::InitCommonControlsEx(&I) != FALSE;
-  }();
-  (void)Done;
-}
-
 // A window that shows a tip: its form, the form's tool tip window, and the text.
 struct TTip {
   HWND Form, Tips;
@@ -155,7 +147,7 @@ TTTOOLINFOW Tool(HWND AWindow, HWND AForm) {
 // form so that it goes with it.
 HWND TipsOf(HWND AForm) {
   if (const auto It = FormTips().find(AForm); It != FormTips().end() && ::IsWindow(It->second)) return It->second;
-  InitToolTips();
+  UseCommonControls(ICC_BAR_CLASSES);
   HWND Made = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, AForm, nullptr,
                                 ::GetModuleHandleW(nullptr), nullptr);
