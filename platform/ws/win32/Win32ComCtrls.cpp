@@ -187,8 +187,6 @@ public:
         if (!FQuiet) FHeld.Held = false;
         UserChanged();
         break;
-      case NM_SETFOCUS:
-      case NM_KILLFOCUS: FocusChanged(AHeader->code == NM_SETFOCUS); break;
       default: break;
     }
     return 0;
@@ -240,8 +238,6 @@ public:
         if (!FQuiet) FHeld.Held = false;
         UserChanged();
         break;
-      case NM_SETFOCUS:
-      case NM_KILLFOCUS: FocusChanged(AHeader->code == NM_SETFOCUS); break;
       default: break;
     }
     return 0;

@@ -226,8 +226,6 @@ public:
         FEdited = true;
         return TRUE;
       }
-      case NM_SETFOCUS:
-      case NM_KILLFOCUS: FocusChanged(AHeader->code == NM_SETFOCUS); return 0;
       default: return 0;
     }
   }

@@ -209,6 +209,10 @@ LRESULT TWin32Window::Message(UINT AMsg, WPARAM W, LPARAM L, bool& Done) {
       auto* Header = reinterpret_cast<NMHDR*>(L);
       if (TWin32Window* Child = Header ? Of(Header->hwndFrom) : nullptr; Child && Child != this) {
         Done = true;
+        // NOTE: a common control tells its focus this way; one that is subclassed has seen
+        // WM_SETFOCUS or WM_KILLFOCUS itself already.
+        if ((Header->code == NM_SETFOCUS || Header->code == NM_KILLFOCUS) && !Child->FOldProc)
+          Child->FocusChanged(Header->code == NM_SETFOCUS);
         return Child->Notify(Header);
       }
       break;
